@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs whichever of the packages in packages.txt are missing.
+set -eu
+cd "$(dirname "$0")/.."
+missing=""
+for pkg in $(grep -v '^#' packages.txt); do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $pkg"
+    fi
+done
+[ -z "$missing" ] && exit 0
+echo "Installing:$missing"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing
