@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace Platform {
+
+// The settings store behind the registry calls: keys named by paths whose
+// parts are separated by "\", each holding typed values of raw bytes. Key
+// and value names compare without regard to case and keep the case they were
+// made with. A store with a file reads it when made and writes it whole,
+// atomically, after every change; one without a file lives in memory (tests).
+class RegistryStore {
+public:
+    struct Value {
+        uint32_t type = 0;
+        std::string data;
+    };
+
+    RegistryStore() = default;
+    // A missing file is an empty store; a damaged one is logged and read as empty.
+    explicit RegistryStore(std::string path);
+
+    bool HasKey(const std::string& path) const;
+    // Also makes every key above it.
+    bool CreateKey(const std::string& path);
+    bool Get(const std::string& key, const std::string& name, Value* value) const;
+    // False when the key does not exist or the file cannot be written; the
+    // value is kept for this run either way.
+    bool Set(const std::string& key, const std::string& name, const Value& value);
+    // False when there was no such value.
+    bool Erase(const std::string& key, const std::string& name);
+
+private:
+    struct NamedValue {
+        std::string name;
+        Value value;
+    };
+    struct Key {
+        std::string path;
+        std::map<std::string, NamedValue> values; // by lower-case name
+    };
+
+    Key* Find(const std::string& path);
+    const Key* Find(const std::string& path) const;
+    Key& Make(const std::string& path);
+    bool Save() const;
+    // The file's text: "[key]" lines, each followed by its values as
+    // "name"=dword:N, "name"=sz:text or "name"=hex(type):bytes, with %XX escapes.
+    std::string Serialize() const;
+    // Replaces the contents; false (leaving the store empty) when damaged.
+    bool Parse(const std::string& text);
+
+    mutable std::mutex mMutex;
+    std::map<std::string, Key> mKeys; // by lower-case path
+    std::string mPath;
+};
+
+} // namespace Platform
