@@ -4,6 +4,8 @@
 #include "game/screens/windows/GUIWindowTable.h"
 #include "tests/app/MousePlayer.h"
 #include "tests/app/ShippedGameTest.h"
+#include "tests/app/TourPlayer.h"
+#include "tests/app/TourWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +23,11 @@ namespace {
 
 using namespace GUIWindowId;
 
-// Far more updates than the whole game takes: a run still going then has stalled.
+// Far more updates than a whole game takes: a run still going then has stalled.
 constexpr int32_t kGiveUpAt = 40000;
+
+// The kept tour of the game: its demo and the player's files it leaves, beside the first kept demo.
+const std::string kKeptTour = LUMO_FIXTURES_DIR "/demo/";
 
 // What a run left behind.
 struct RunEnd {
@@ -34,15 +41,16 @@ struct RunEnd {
 // recorded as demos.
 class EndToEndDemoTest : public ShippedGameTest {
 protected:
-    // Runs the game until it quits itself; the player, when given, plays it.
-    void RunToQuit(MousePlayer* player)
+    // Runs the game until it quits itself, with each run after every update;
+    // where tells how far a run that stalls got.
+    void RunToQuit(const std::function<void(int)>& each, const std::function<std::string()>& where)
     {
         ScriptedGame& game = *mGame;
         game.mScript = [&](int update) {
-            if (player != nullptr)
-                player->Update(update);
+            if (each)
+                each(update);
             if (update == kGiveUpAt) {
-                ADD_FAILURE() << "stalled at " << (player != nullptr ? player->Report() : "the replay's end");
+                ADD_FAILURE() << "stalled at " << (where ? where() : "the replay's end");
                 game.RequestShutdown();
             }
         };
@@ -50,14 +58,50 @@ protected:
         EXPECT_TRUE(game.mFatalErrors.empty()) << testing::PrintToString(game.mFatalErrors);
     }
 
-    // Plays the demo in an empty data folder until the game quits by itself.
-    void Replay(const std::string& demo)
+    void RunToQuit(MousePlayer& player)
+    {
+        RunToQuit([&](int update) { player.Update(update); }, [&] { return player.Report(); });
+    }
+
+    // Starts the game with a demo switch, noting where its log goes: the data
+    // folder as it stands when the game opens its log, before it picks its own.
+    void StartDemo(const std::string& demoSwitch, const std::string& demo)
+    {
+        mLog = DataFile("applog.txt");
+        Start(std::make_unique<ScriptedGame>(demoSwitch, demo));
+    }
+
+    // A replay of the demo in an empty data folder.
+    void StartReplay(const std::string& demo)
     {
         std::filesystem::remove(DataFile("users.dat"));
         std::filesystem::remove(DataFile("scores.dat"));
-        Start(std::make_unique<ScriptedGame>("-play", demo));
-        RunToQuit(nullptr);
+        StartDemo("-play", demo);
+    }
+
+    // Plays the replay until the game quits by itself, with each run after every update.
+    void FinishReplay(const std::function<void(int)>& each)
+    {
+        RunToQuit(each, nullptr);
         EXPECT_FALSE(mGame->RanOutIdle()) << "the replay ran out before the game quit";
+    }
+
+    void Replay(const std::string& demo)
+    {
+        StartReplay(demo);
+        FinishReplay(nullptr);
+    }
+
+    // Replays a tour of the game on the content it was recorded on, watching
+    // that it shows all it is there for, and ends the game.
+    RunEnd ReplayTour(const std::string& demo)
+    {
+        ShipArchive(ZENTROVA_QUICK_PAK);
+        StartReplay(demo);
+        TourWatch watch(*mGame, mLog);
+        FinishReplay([&](int) { watch.Update(); });
+        watch.ExpectTheWholeTour();
+        return Close();
     }
 
     // The game holds the player and the hiscore the whole game leaves.
@@ -86,6 +130,17 @@ protected:
         end.mScores = LumoTest::ReadFile(DataFile("scores.dat"));
         return end;
     }
+
+    static void ExpectSameEnd(const RunEnd& played, const RunEnd& recorded)
+    {
+        EXPECT_EQ(played.mScore, recorded.mScore);
+        EXPECT_EQ(played.mUpdates, recorded.mUpdates);
+        EXPECT_EQ(played.mUsers, recorded.mUsers);
+        EXPECT_EQ(played.mScores, recorded.mScores);
+    }
+
+    // Where the log of the game started last goes.
+    std::string mLog;
 };
 
 // The whole game: a new player, a new map game from the menu, the
@@ -94,9 +149,9 @@ protected:
 // in the same data folder finds the player, the progress and the hiscore.
 TEST_F(EndToEndDemoTest, AWholeGamePlayedByMouseIsFoundAgainOnTheNextStart)
 {
-    Start(std::make_unique<ScriptedGame>("-record", mFolder / "game.dmo"));
+    StartDemo("-record", mFolder / "game.dmo");
     MousePlayer player(*mGame, Mouse(), "Ada", MousePlayer::kWin);
-    RunToQuit(&player);
+    RunToQuit(player);
     const RunEnd recorded = Close();
 
     ASSERT_TRUE(player.QuitConfirmed());
@@ -122,7 +177,7 @@ TEST_F(EndToEndDemoTest, AWholeGamePlayedByMouseIsFoundAgainOnTheNextStart)
 
     Start(std::make_unique<ScriptedGame>());
     MousePlayer again(*mGame, Mouse(), "", MousePlayer::kQuit);
-    RunToQuit(&again);
+    RunToQuit(again);
     EXPECT_TRUE(again.QuitConfirmed());
     // No new player is asked for: the menu comes first.
     EXPECT_EQ(again.WindowsSeen(), (std::vector<int32_t>{kMenu, kQuitConfirm}));
@@ -134,11 +189,7 @@ TEST_F(EndToEndDemoTest, AWholeGamePlayedByMouseIsFoundAgainOnTheNextStart)
         std::filesystem::copy_file(mFolder / "game.dmo", keep, std::filesystem::copy_options::overwrite_existing);
     // The recording replays to the same end: the game's own quit, the same score and the same files.
     Replay(mFolder / "game.dmo");
-    const RunEnd played = Close();
-    EXPECT_EQ(played.mScore, recorded.mScore);
-    EXPECT_EQ(played.mUpdates, recorded.mUpdates);
-    EXPECT_EQ(played.mUsers, recorded.mUsers);
-    EXPECT_EQ(played.mScores, recorded.mScores);
+    ExpectSameEnd(Close(), recorded);
 }
 
 // The demo kept with the tests was recorded by the test above: a change that
@@ -161,6 +212,58 @@ TEST_F(EndToEndDemoTest, TheKeptDemoReplaysToItsRecordedEnd)
     EXPECT_FALSE(played.mScores.empty());
 }
 
+// A second whole game, a tour of the game on the sample content with lower
+// goals (tests/fixtures/quickgoals), played by mouse and recorded: a level of
+// every kind won, a step taken back on a puzzle, every bonus fired, the first
+// map played into the second, a pause by Esc and one by the window losing the
+// focus, each resumed, an endless level won and that game lost into the
+// hiscores, and the game's own quit. The recording replays to the same end,
+// showing all of that again.
+TEST_F(EndToEndDemoTest, ATourOfTheWholeGameReplaysToItsRecordedEnd)
+{
+    ShipArchive(ZENTROVA_QUICK_PAK);
+    StartDemo("-record", mFolder / "tour.dmo");
+    TourPlayer player(*mGame, Mouse(), "Eve", mLog);
+    TourWatch watch(*mGame, mLog);
+    RunToQuit(
+        [&](int update) {
+            player.Update(update);
+            watch.Update();
+        },
+        [&] { return player.Report(); });
+    EXPECT_TRUE(player.QuitConfirmed());
+    watch.ExpectTheWholeTour();
+    const RunEnd recorded = Close();
+    // The endless game, lost at last, made a hiscore.
+    EXPECT_NE(recorded.mScores.find("Eve"), std::string::npos);
+
+    // Set ZENTROVA_SAVE_TOUR to a folder to keep this recording and the files it
+    // left there (see the kept tour's test below).
+    if (const char* keep = std::getenv("ZENTROVA_SAVE_TOUR")) {
+        const std::filesystem::path folder = keep;
+        std::filesystem::copy_file(mFolder / "tour.dmo", folder / "tour.dmo",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(folder / "tour.users.dat", std::ios::binary) << recorded.mUsers;
+        std::ofstream(folder / "tour.scores.dat", std::ios::binary) << recorded.mScores;
+        std::printf("kept the tour: score %d, %d updates\n", recorded.mScore, recorded.mUpdates);
+    }
+    ExpectSameEnd(ReplayTour(mFolder / "tour.dmo"), recorded);
+}
+
+// The tour kept with the tests was recorded by the test above, with the files
+// it left. Like the first kept demo it ends elsewhere after a change of the
+// content or the rules; then record it anew, from the source folder, with
+//   ZENTROVA_SAVE_TOUR=$PWD/tests/fixtures/demo build/check/tests/app/test_app --gtest_filter='*ATour*'
+// and set kTourScore and kTourUpdates to what that test then prints.
+TEST_F(EndToEndDemoTest, TheKeptTourReplaysToItsRecordedEnd)
+{
+    constexpr int32_t kTourScore = 100;
+    constexpr int32_t kTourUpdates = 21005;
+    const RunEnd kept{kTourScore, kTourUpdates, LumoTest::ReadFile(kKeptTour + "tour.users.dat"),
+                      LumoTest::ReadFile(kKeptTour + "tour.scores.dat")};
+    ExpectSameEnd(ReplayTour(kKeptTour + "tour.dmo"), kept);
+}
+
 // A replay that leaves its recording for a load the recording never made
 // (the game holds its updates while it loads, so the records after it can
 // never come due) ends there, as a replay past its last record does: it
@@ -168,7 +271,7 @@ TEST_F(EndToEndDemoTest, TheKeptDemoReplaysToItsRecordedEnd)
 TEST_F(EndToEndDemoTest, AReplayThatGoesIntoALoadItsRecordingNeverMadeEnds)
 {
     // Recorded: the title and the first window (a new player's), then the end.
-    Start(std::make_unique<ScriptedGame>("-record", mFolder / "menu.dmo"));
+    StartDemo("-record", mFolder / "menu.dmo");
     int32_t menuAt = -1;
     mGame->mScript = [&](int update) {
         if (menuAt < 0 && mGame->GuiController() && Mouse().Showing(kCreatePlayer1))
@@ -180,7 +283,7 @@ TEST_F(EndToEndDemoTest, AReplayThatGoesIntoALoadItsRecordingNeverMadeEnds)
     ASSERT_GE(menuAt, 0);
     mGame.reset();
 
-    Start(std::make_unique<ScriptedGame>("-play", mFolder / "menu.dmo"));
+    StartDemo("-play", mFolder / "menu.dmo");
     ScriptedGame& game = *mGame;
     int32_t callsSinceReload = -1;
     game.mScript = [&](int update) {
