@@ -1,9 +1,10 @@
 #!/bin/sh
-# Installs what is missing, builds the release build with its archives and starts the game.
+# Installs what is missing, builds the release game with its archives and starts it.
 set -eu
 cd "$(dirname "$0")"
 scripts/install-packages.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DLUMO_TESTS=OFF
-cmake --build build/release -j "$(nproc)"
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+# Only what the game needs: ./check.sh builds the tests in the same folder.
+cmake --build build/release --target zentrova content_archives -j "$(nproc)"
 cd build/release/game
 exec ./zentrova "$@"
