@@ -1,0 +1,285 @@
+#include "platform/backends/sdl/SdlBackend.h"
+#include "platform/display/DisplayDesktop.h"
+#include "platform/windows/Messages.h"
+#include "platform/windows/VirtualKeys.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowConstants.h"
+#include "platform/windows/WindowSystem.h"
+#include "tests/app/ShippedGameTest.h"
+#include "tests/platform/backends/sdl/DesktopLibraryLeaksAllowed.h"
+#include "tests/platform/backends/sdl/PrivateXServer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace AppTest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kFrameWidth = 800;
+constexpr int32_t kFrameHeight = 600;
+
+// A stretch of the first start's welcome window where its panel shows plain,
+// in bands of rows, and the place the mouse stays at all along, left of it on
+// the panel in both modes (the pointer stays where it is on the screen, which
+// full screen scales the frame over).
+constexpr int32_t kPanelLeft = 300, kPanelTop = 300, kPanelWidth = 270, kBandHeight = 25, kBands = 11;
+constexpr int32_t kMouseX = 200, kMouseY = 500;
+
+// The mean of each channel.
+struct Colour {
+    double red = 0, green = 0, blue = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const Colour& c)
+{
+    return out << c.red << " " << c.green << " " << c.blue;
+}
+
+// Where the frame stands on the screen and how much larger it shows there.
+struct Placement {
+    double left = 0, top = 0, scale = 1;
+
+    int32_t X(double frameX) const { return int32_t(std::lround(left + frameX * scale)); }
+    int32_t Y(double frameY) const { return int32_t(std::lround(top + frameY * scale)); }
+};
+
+// The real game and the real desktop: an X server of the test's own, its
+// screen as the test names it, with a window manager to grant full screen.
+class DesktopFullScreen : public ShippedGameTest, public testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override
+    {
+        mServer.emplace(true, GetParam());
+        if (!mServer->Failure().empty())
+            GTEST_SKIP() << mServer->Failure();
+        mX = XOpenDisplay(nullptr);
+        ASSERT_NE(mX, nullptr);
+        std::unique_ptr<Platform::Backend> sdl = Platform::SdlBackend::Create();
+        ASSERT_NE(sdl, nullptr);
+        mHeadless = Platform::WindowSystem::Replace(std::make_unique<Platform::WindowSystem>(std::move(sdl)));
+        Platform::DisplayDesktop::Reset();
+    }
+
+    void TearDown() override
+    {
+        // The game and the desktop go before the server does.
+        mGame.reset();
+        if (mHeadless)
+            Platform::WindowSystem::Replace(std::move(mHeadless));
+        Platform::DisplayDesktop::Reset();
+        if (mX)
+            XCloseDisplay(mX);
+        mServer.reset();
+    }
+
+    // Where the game's frame shows: in the window's client area as it is, or
+    // full screen scaled to the screen between bars.
+    Placement Placed(const ScriptedGame& game) const
+    {
+        Platform::POINT origin{0, 0};
+        if (game.mIsWindowed) {
+            Platform::ClientToScreen(game.mHWnd, &origin);
+            return Placement{double(origin.x), double(origin.y), 1};
+        }
+        const double width = DisplayWidth(mX, DefaultScreen(mX)), height = DisplayHeight(mX, DefaultScreen(mX));
+        const double scale = std::min(width / kFrameWidth, height / kFrameHeight);
+        return Placement{(width - kFrameWidth * scale) / 2, (height - kFrameHeight * scale) / 2, scale};
+    }
+
+    // Calls each pixel of the screen's rectangle with its 8-bit channels.
+    void ForEachPixel(int32_t left, int32_t top, int32_t width, int32_t height,
+                      const std::function<void(int32_t, int32_t, int32_t)>& pixel) const
+    {
+        XImage* image = XGetImage(mX, DefaultRootWindow(mX), left, top, uint32_t(width), uint32_t(height), AllPlanes,
+                                  ZPixmap);
+        ASSERT_NE(image, nullptr);
+        auto channel = [](unsigned long value, unsigned long mask) {
+            int shift = 0;
+            while (!((mask >> shift) & 1))
+                ++shift;
+            return int32_t(((value & mask) >> shift) * 255 / (mask >> shift));
+        };
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const unsigned long value = XGetPixel(image, x, y);
+                pixel(channel(value, image->red_mask), channel(value, image->green_mask),
+                      channel(value, image->blue_mask));
+            }
+        XDestroyImage(image);
+    }
+
+    // The panel's mean colour in each band.
+    std::vector<Colour> PanelBands(const Placement& at) const
+    {
+        std::vector<Colour> bands;
+        for (int32_t band = 0; band < kBands; ++band) {
+            Colour sum;
+            int64_t count = 0;
+            const int32_t left = at.X(kPanelLeft), top = at.Y(kPanelTop + band * kBandHeight);
+            ForEachPixel(left, top, at.X(kPanelLeft + kPanelWidth) - left,
+                         at.Y(kPanelTop + (band + 1) * kBandHeight) - top, [&](int32_t r, int32_t g, int32_t b) {
+                             sum.red += r, sum.green += g, sum.blue += b;
+                             ++count;
+                         });
+            bands.push_back(Colour{sum.red / double(count), sum.green / double(count), sum.blue / double(count)});
+        }
+        return bands;
+    }
+
+    // The light pixels just below and right of a screen point, where the own
+    // pointer's arrow shows when its tip stands there; the panel has none.
+    int32_t PointerPixelsAt(int32_t x, int32_t y, double scale) const
+    {
+        int32_t light = 0;
+        ForEachPixel(x, y, int32_t(16 * scale), int32_t(22 * scale), [&](int32_t r, int32_t g, int32_t b) {
+            if (std::min({r, g, b}) > 150)
+                ++light;
+        });
+        return light;
+    }
+
+    PlatformTest::DesktopLibraryLeaksAllowed mAllowed;
+    std::optional<PlatformTest::PrivateXServer> mServer;
+    std::unique_ptr<Platform::WindowSystem> mHeadless;
+    Display* mX = nullptr;
+};
+
+// The first start's welcome window in a window, then full screen after
+// Alt+Enter, then in a window again, the mouse not moved all along. Full
+// screen shows the panel in the window's colours (before, it drew at 16 bits
+// on any desktop: darker by 6 levels of red and blue and 3 of green, and a
+// seam across the panel at depth 16), and the own pointer stands where the
+// mouse is at once after each switch.
+TEST_P(DesktopFullScreen, ShowsTheWindowsColoursAndThePointerAtOnce)
+{
+    auto made = std::make_unique<ScriptedGame>();
+    made->RegistryWriteInteger("ScreenMode", 0);
+    made->RegistryWriteInteger("CustomCursors", 1);
+    ScriptedGame& game = Start(std::move(made));
+
+    enum class Step { Loading, Pointing, InWindow, ToFullScreen, FullScreen, BackToWindow, InWindowAgain, Done };
+    Step step = Step::Loading;
+    const auto deadline = Clock::now() + std::chrono::seconds(180);
+    auto since = Clock::now();
+    int32_t drawsBefore = 0;
+    Platform::POINT mouse{0, 0};
+    std::vector<Colour> window, fullScreen;
+    std::vector<std::string> pointers;
+    // Each step waits until enough frames are shown and the desktop had time
+    // to answer.
+    auto settled = [&](int32_t draws, int64_t milliseconds) {
+        return game.mDrawCount - drawsBefore >= draws &&
+               Clock::now() - since >= std::chrono::milliseconds(milliseconds);
+    };
+    auto next = [&](Step to) {
+        step = to;
+        since = Clock::now();
+        drawsBefore = game.mDrawCount;
+    };
+    auto lookForPointer = [&](const char* when) {
+        const Placement at = Placed(game);
+        const int32_t light = PointerPixelsAt(mouse.x, mouse.y, at.scale);
+        if (light < 20)
+            pointers.push_back(std::string(when) + ": " + std::to_string(light) + " light pixels at the mouse");
+    };
+    auto altEnter = [&] { Platform::PostMessageA(game.mHWnd, Platform::WM_SYSKEYDOWN, Platform::VK_RETURN, 1 | 1 << 29); };
+    game.mScript = [&](int) {
+        if (Clock::now() > deadline) {
+            ADD_FAILURE() << "gave up at step " << int(step);
+            game.RequestShutdown();
+            return;
+        }
+        switch (step) {
+        case Step::Loading:
+            if (game.LoadingStateNow() == CGameApp::kLoadHandled)
+                next(Step::Pointing);
+            return;
+        case Step::Pointing: {
+            if (!settled(10, 500))
+                return;
+            const Placement at = Placed(game);
+            mouse = Platform::POINT{at.X(kMouseX), at.Y(kMouseY)};
+            XWarpPointer(mX, None, DefaultRootWindow(mX), 0, 0, 0, 0, int(mouse.x), int(mouse.y));
+            XSync(mX, False);
+            next(Step::InWindow);
+            return;
+        }
+        case Step::InWindow:
+            if (!settled(10, 1000))
+                return;
+            window = PanelBands(Placed(game));
+            lookForPointer("in the window");
+            altEnter();
+            next(Step::ToFullScreen);
+            return;
+        case Step::ToFullScreen:
+            if (!game.mIsWindowed)
+                next(Step::FullScreen);
+            return;
+        case Step::FullScreen:
+            if (!settled(10, 2000))
+                return;
+            fullScreen = PanelBands(Placed(game));
+            lookForPointer("full screen");
+            altEnter();
+            next(Step::BackToWindow);
+            return;
+        case Step::BackToWindow:
+            if (game.mIsWindowed)
+                next(Step::InWindowAgain);
+            return;
+        case Step::InWindowAgain:
+            if (!settled(10, 2000))
+                return;
+            lookForPointer("in the window again");
+            next(Step::Done);
+            game.RequestShutdown();
+            return;
+        case Step::Done:
+            return;
+        }
+    };
+    game.Run();
+    ASSERT_EQ(step, Step::Done);
+    ASSERT_EQ(window.size(), size_t(kBands));
+    ASSERT_EQ(fullScreen.size(), size_t(kBands));
+    // On average within 2 levels; and no band off by more than 3, where
+    // before a seam crossed the panel at depth 16, red falling by 5 below it.
+    Colour shift;
+    for (int32_t band = 0; band < kBands; ++band) {
+        const Colour& w = window[size_t(band)];
+        const Colour& f = fullScreen[size_t(band)];
+        std::ostringstream colours;
+        colours << "band " << band << ": window " << w << ", full screen " << f;
+        EXPECT_NEAR(f.red, w.red, 3) << colours.str();
+        EXPECT_NEAR(f.green, w.green, 3) << colours.str();
+        EXPECT_NEAR(f.blue, w.blue, 3) << colours.str();
+        shift = Colour{shift.red + (f.red - w.red) / kBands, shift.green + (f.green - w.green) / kBands,
+                       shift.blue + (f.blue - w.blue) / kBands};
+    }
+    EXPECT_LT(std::abs(shift.red), 2) << shift;
+    EXPECT_LT(std::abs(shift.green), 2) << shift;
+    EXPECT_LT(std::abs(shift.blue), 2) << shift;
+    EXPECT_TRUE(pointers.empty()) << testing::PrintToString(pointers);
+    EXPECT_TRUE(game.mFatalErrors.empty());
+}
+
+// Both depths, on a screen of the frame's shape and on one that leaves bars
+// above and below it.
+INSTANTIATE_TEST_SUITE_P(Screens, DesktopFullScreen,
+                         testing::Values("1024x768x24", "1024x768x16", "1280x1024x24", "1280x1024x16"),
+                         [](const testing::TestParamInfo<std::string>& info) { return "Screen" + info.param; });
+
+} // namespace
+} // namespace AppTest
