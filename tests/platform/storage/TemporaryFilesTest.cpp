@@ -1,0 +1,165 @@
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/TemporaryFiles.h"
+#include "tests/support/PlantedTemporaries.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/UnprivilegedChild.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Platform;
+
+namespace {
+
+enum class Kind { kFile, kFolder, kLink, kFifo };
+
+// Made an hour old, as what a killed process left long ago would be.
+void MakeOld(const std::string& path)
+{
+    const timespec old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+bool IsThere(const std::string& path)
+{
+    struct stat there;
+    return ::lstat(path.c_str(), &there) == 0;
+}
+
+TEST(TemporaryFiles, TheSweepTakesOnlyStaleFilesOfOurNamesAndLogsEach)
+{
+    const struct {
+        const char* name;
+        Kind kind;
+        bool old;
+        bool taken;
+    } entries[] = {
+        {".users.dat.~lumo-tmp-Ab12Cd", Kind::kFile, true, true},
+        // Another writer's in the same folder.
+        {".image1.png.~lumo-tmp-zZ9900", Kind::kFile, true, true},
+        // A write going on now.
+        {".users.dat.~lumo-tmp-Ef34Gh", Kind::kFile, false, false},
+        // The player's copies, under the names a person gives them.
+        {"users.dat.backup", Kind::kFile, true, false},
+        {"registry.txt.backup", Kind::kFile, true, false},
+        {"users.dat.laptop", Kind::kFile, true, false},
+        {"scores.dat.abc123", Kind::kFile, true, false},
+        // Near misses of the mark.
+        {"users.dat.~lumo-tmp-Ab12Cd", Kind::kFile, true, false},
+        {".users.dat.~lumo-tmp-Ab12C", Kind::kFile, true, false},
+        {".users.dat.~lumo-tmp-Ab12Cd7", Kind::kFile, true, false},
+        {".users.dat.~lumo-tmp-Ab_2Cd", Kind::kFile, true, false},
+        {".users.dat.~lumo-tmp-Ab12Cd.png", Kind::kFile, true, false},
+        {"..~lumo-tmp-Ab12Cd", Kind::kFile, true, false},
+        // Marked names of what no write of ours makes: looked at, never
+        // opened, followed or removed.
+        {".folder.~lumo-tmp-Dd0000", Kind::kFolder, true, false},
+        {".link.~lumo-tmp-Ll0000", Kind::kLink, true, false},
+        {".fifo.~lumo-tmp-Ff0000", Kind::kFifo, true, false},
+    };
+    LumoTest::TempFolder folder;
+    const std::string data = folder / "data";
+    folder.Write("elsewhere/letter.txt", "keep me");
+    MakeOld(folder / "elsewhere/letter.txt");
+    for (const auto& entry : entries) {
+        const std::string path = data + "/" + entry.name;
+        switch (entry.kind) {
+        case Kind::kFile: folder.Write(std::string("data/") + entry.name, "bytes"); break;
+        case Kind::kFolder: folder.Write(std::string("data/") + entry.name + "/inside.txt", "inside"); break;
+        case Kind::kLink: std::filesystem::create_symlink(folder / "elsewhere/letter.txt", path); break;
+        case Kind::kFifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+        }
+        if (entry.old)
+            MakeOld(path);
+    }
+
+    const LumoTest::ChildEnd end = LumoTest::RunAsOrdinaryUser(folder.Path(), [&] {
+        std::vector<std::string> logged;
+        const LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(data + "/users.dat", "saved", &error)) << error;
+        SetLogHook(previous);
+
+        std::set<std::string> taken;
+        for (const auto& entry : entries) {
+            EXPECT_NE(IsThere(data + "/" + entry.name), entry.taken) << entry.name;
+            if (entry.taken)
+                taken.insert("Removed \"" + data + "/" + entry.name + "\", left by a write that was cut off");
+        }
+        EXPECT_EQ(std::set<std::string>(logged.begin(), logged.end()), taken);
+        EXPECT_EQ(logged.size(), taken.size());
+        EXPECT_EQ(LumoTest::ReadFile(data + "/users.dat"), "saved");
+        EXPECT_EQ(LumoTest::ReadFile(data + "/.folder.~lumo-tmp-Dd0000/inside.txt"), "inside");
+        EXPECT_EQ(LumoTest::ReadFile(folder / "elsewhere/letter.txt"), "keep me");
+    });
+    ASSERT_FALSE(end.timedOut);
+    EXPECT_EQ(end.exitCode, 0);
+}
+
+// A synced folder's files may carry another machine's times, and a write
+// going on there may be another machine's: it is not ours to sweep, whether
+// the file or its folder is the link that leads there.
+TEST(TemporaryFiles, AFolderALinkLeadsToIsNeverSwept)
+{
+    for (const bool folderIsTheLink : {false, true}) {
+        SCOPED_TRACE(folderIsTheLink ? "the folder is a link" : "the file is a link");
+        LumoTest::TempFolder folder;
+        const std::string synced = folder / "synced";
+        folder.Write("synced/users.dat", "from the laptop");
+        folder.Write("synced/users.dat.laptop", "the laptop's copy");
+        MakeOld(synced + "/users.dat.laptop");
+        std::filesystem::create_directories(folder / "home");
+        const std::string data = folder / "home/data";
+        if (folderIsTheLink) {
+            std::filesystem::create_directory_symlink(synced, data);
+        } else {
+            std::filesystem::create_directories(data);
+            std::filesystem::create_symlink(synced + "/users.dat", data + "/users.dat");
+        }
+        LumoTest::PlantedTemporaries planted(synced, "users.dat");
+
+        const LumoTest::ChildEnd end = LumoTest::RunAsOrdinaryUser(folder.Path(), [&] {
+            std::string error;
+            ASSERT_TRUE(WriteFileAtomically(data + "/users.dat", "saved", &error)) << error;
+            EXPECT_EQ(LumoTest::ReadFile(synced + "/users.dat"), "saved");
+            EXPECT_EQ(LumoTest::ReadFile(synced + "/users.dat.laptop"), "the laptop's copy");
+            planted.ExpectLeft();
+            EXPECT_TRUE(planted.LoggedLines().empty());
+        });
+        ASSERT_FALSE(end.timedOut);
+        EXPECT_EQ(end.exitCode, 0);
+    }
+}
+
+// The signal handler names its temporary by the process: each number gives
+// a name of its own, and every one is a name the sweep takes.
+TEST(TemporaryFiles, EveryProcessNumberGivesATemporaryOfItsOwnThatTheSweepKnows)
+{
+    std::set<std::string> names;
+    for (const uint64_t number : {0ull, 1ull, 61ull, 62ull, 4194304ull, 56800235583ull}) {
+        char tag[kTemporaryTagLength];
+        MakeTemporaryTag(number, tag);
+        char name[64];
+        ASSERT_TRUE(MakeTemporaryName("work/crash.txt", tag, name, sizeof name));
+        const std::string path = name;
+        ASSERT_EQ(path.rfind("work/.crash.txt.~lumo-tmp-", 0), 0u) << path;
+        EXPECT_TRUE(IsTemporaryName(path.substr(5))) << path;
+        EXPECT_TRUE(names.insert(path).second) << path;
+    }
+    char name[64];
+    EXPECT_FALSE(MakeTemporaryName("work/", "Ab12Cd", name, sizeof name));
+    EXPECT_FALSE(MakeTemporaryName("crash.txt", "Ab12Cd", name, std::strlen(".crash.txt.~lumo-tmp-Ab12Cd")));
+    ASSERT_TRUE(MakeTemporaryName("crash.txt", "Ab12Cd", name, std::strlen(".crash.txt.~lumo-tmp-Ab12Cd") + 1));
+    EXPECT_STREQ(name, ".crash.txt.~lumo-tmp-Ab12Cd");
+}
+
+} // namespace
