@@ -6,15 +6,16 @@
 #include "platform/windows/Dialogs.h"
 #include "platform/process/EndSessionSignal.h"
 #include "platform/process/Log.h"
-#include "platform/process/Process.h"
+#include "platform/backends/sdl/FullScreenBars.h"
 #include "platform/backends/sdl/SdlCoveredArea.h"
 #include "platform/backends/sdl/SdlDialog.h"
 #include "platform/backends/sdl/SdlKeyMap.h"
+#include "platform/backends/sdl/X11BoxCopy.h"
+#include "platform/backends/sdl/X11PointerKept.h"
 #include "platform/backends/sdl/X11ServerLoss.h"
 #include "platform/windows/TextCodec.h"
 
 #include <SDL.h>
-#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,8 +23,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -36,20 +35,6 @@ RECT RectOf(const SDL_Rect& r) { return RECT{r.x, r.y, r.x + r.w, r.y + r.h}; }
 
 int32_t Width(const RECT& r) { return std::max(1, r.right - r.left); }
 int32_t Height(const RECT& r) { return std::max(1, r.bottom - r.top); }
-
-int32_t FloorDivide(int64_t value, int64_t by) { return int32_t(value >= 0 ? value / by : -((-value + by - 1) / by)); }
-
-// Where a picture stands in an area as large as the area holds it, centred between bars.
-RECT BetweenBars(int32_t width, int32_t height, int32_t areaWidth, int32_t areaHeight)
-{
-    int32_t shownWidth = areaWidth, shownHeight = areaHeight;
-    if (int64_t(width) * areaHeight > int64_t(height) * areaWidth)
-        shownHeight = int32_t(int64_t(height) * areaWidth / width);
-    else
-        shownWidth = int32_t(int64_t(width) * areaHeight / height);
-    const int32_t left = (areaWidth - shownWidth) / 2, top = (areaHeight - shownHeight) / 2;
-    return RECT{left, top, left + shownWidth, top + shownHeight};
-}
 
 std::string WithoutCarriageReturns(std::string text)
 {
@@ -100,52 +85,6 @@ uint32_t BoxFlagsOf(uint32_t type)
     }
 }
 
-// SDL shows a message box from a copy of the process that the showing thread
-// forks, and waits for it. The program's id while this thread shows one.
-thread_local uint32_t tBoxOwner = 0;
-
-// A box left up by a program that was killed would answer no one and keep
-// what the copy inherited, the instance lock among it.
-void EndBoxCopyWithProgram()
-{
-    if (tBoxOwner != 0)
-        EndWithParent(tBoxOwner);
-}
-
-// The copies are told from other children (a browser being started) by their program.
-void EndProcessCopiesOf(pid_t thread)
-{
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    std::ifstream children("/proc/self/task/" + std::to_string(thread) + "/children");
-    pid_t child = 0;
-    while (children >> child) {
-        if (std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error) == self && !error)
-            ::kill(child, SIGKILL);
-    }
-}
-
-// SDL puts the pointer back at its place in a window that goes into or out
-// of full screen (hides, closes or is minimized from there too), measured
-// from where the window stands by then: one that the window manager frames
-// anew on its way out takes the pointer along by its frame. The person left
-// the pointer where it stands on the screen, and there it goes back.
-class PointerKept {
-public:
-    PointerKept(X11Desktop* x11, bool fullScreen) : mX11(fullScreen && x11 && x11->Pointer(&mAt) ? x11 : nullptr) {}
-    ~PointerKept()
-    {
-        if (mX11 && !X11ServerLost())
-            mX11->PointerBackTo(mAt);
-    }
-    PointerKept(const PointerKept&) = delete;
-    PointerKept& operator=(const PointerKept&) = delete;
-
-private:
-    POINT mAt{0, 0};
-    X11Desktop* mX11;
-};
-
 } // namespace
 
 std::unique_ptr<Backend> SdlBackend::Create()
@@ -158,7 +97,7 @@ std::unique_ptr<Backend> SdlBackend::Create()
     // A window's surface goes to the display as it is, never through a GL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     WatchX11Connections();
-    [[maybe_unused]] static const int boxCopiesTied = ::pthread_atfork(nullptr, nullptr, EndBoxCopyWithProgram);
+    X11BoxCopy::TieToProgram();
     // Opened first, so that a server that goes from now on is a lost one,
     // not a display that never was.
     std::unique_ptr<X11Desktop> x11 = X11Desktop::Open();
@@ -719,9 +658,9 @@ void SdlBackend::Translate(const SDL_Event& event, std::vector<NativeEvent>& eve
                 const RECT& client = native->second.state.client;
                 int width = 0, height = 0;
                 SDL_GetWindowSize(native->second.window, &width, &height);
-                const RECT shown = BetweenBars(Width(client), Height(client), width, height);
-                out.x = FloorDivide(int64_t(out.x - shown.left) * Width(client), Width(shown));
-                out.y = FloorDivide(int64_t(out.y - shown.top) * Height(client), Height(shown));
+                const POINT under = ClientPointUnder(POINT{out.x, out.y}, Width(client), Height(client), width, height);
+                out.x = under.x;
+                out.y = under.y;
             }
             native->second.mouse = POINT{out.x, out.y};
         } else if (out.kind == NativeEvent::Kind::Wheel) {
@@ -837,11 +776,8 @@ int SdlBackend::MessageBox(HWND owner, const std::string& text, const std::strin
     int pressed = -1;
     int shown = 0;
     {
-        const pid_t thread = ::gettid();
-        EndSessionWatch watch([thread] { EndProcessCopiesOf(thread); });
-        tBoxOwner = GetCurrentProcessId();
+        const X11BoxCopy copy;
         shown = SDL_ShowMessageBox(&box, &pressed);
-        tBoxOwner = 0;
     }
     if (shown != 0) {
         LogLine("Message box \"" + Cp1252FromUtf8(title) + "\" could not be shown: " + SDL_GetError());
