@@ -348,5 +348,77 @@ INSTANTIATE_TEST_SUITE_P(Signals, KilledUnderABox,
                          ::testing::Values(Signal{"SIGKILL", SIGKILL, 1}, Signal{"SIGQUIT", SIGQUIT, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The server goes while SDL itself may be talking to it: the game ends as a
+// lost server ends it, never by a fault that leaves a crash report.
+class LossInTheStart : public DesktopSession {
+protected:
+    // Said in the output, or left in the program's folder (by a copy of the
+    // game that faulted and said nothing) since the test began.
+    bool CrashReported() const
+    {
+        return Output().find("crash report") != std::string::npos || ReportTime() != mReportBefore;
+    }
+
+private:
+    static std::filesystem::file_time_type ReportTime()
+    {
+        std::error_code none;
+        return std::filesystem::last_write_time(std::filesystem::path(ZENTROVA_PROGRAM).parent_path() / "crash.txt",
+                                                none);
+    }
+
+    const std::filesystem::file_time_type mReportBefore = ReportTime();
+};
+
+// Settings that cannot be saved: the game says so in a box before its window
+// shows. The server goes while the box waits for an answer.
+TEST_F(LossInTheStart, UnderTheBoxBeforeTheWindow)
+{
+    ::kill(mGame, SIGKILL);
+    ::waitpid(mGame, nullptr, 0);
+    const std::string settings = mFolder / "config/lumo/registry.txt";
+    std::filesystem::remove(settings);
+    std::filesystem::create_directory(settings);
+    Start();
+    ASSERT_GT(mGame, 0);
+    {
+        // Closed before its server goes.
+        const PlatformTest::XConnection connection;
+        Display* x = connection.get();
+        ASSERT_NE(x, nullptr);
+        ASSERT_TRUE(WaitUntil(std::chrono::seconds(30), [&] {
+            const std::vector<Window> shown = PlatformTest::PrivateXServer::ShownWindows(x);
+            return !shown.empty() &&
+                   std::none_of(shown.begin(), shown.end(), [&](Window w) { return OwnerOf(x, w) == mGame; });
+        })) << "no box; output:\n" << Output();
+    }
+    mServer->EndServer();
+    const std::optional<int> status = AwaitEnd();
+    ASSERT_TRUE(status) << "the game still runs; its output:\n" << Output();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "; output:\n" << Output();
+    EXPECT_FALSE(CrashReported()) << Output();
+}
+
+// Moments spread over the first second after the game reached its server
+// (the probe of its GL starts then), where SDL starts its video, makes the
+// window and sets up its input.
+constexpr int kStartMoments = 32;
+
+class LossAtAMomentOfTheStart : public LossInTheStart, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LossAtAMomentOfTheStart, EndsAsOnAQuit)
+{
+    const std::string children = "/proc/" + std::to_string(mGame) + "/task/" + std::to_string(mGame) + "/children";
+    ASSERT_TRUE(WaitUntil(kEndBound, [&] { return !LumoTest::ReadFile(children).empty(); }))
+        << "the game did not reach its server; output:\n" << Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetParam() * 1000 / kStartMoments));
+    mServer->EndServer();
+    ExpectCleanEnd();
+    EXPECT_FALSE(CrashReported()) << Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, LossAtAMomentOfTheStart, ::testing::Range(0, kStartMoments),
+                         [](const auto& info) { return "At" + std::to_string(info.param * 1000 / kStartMoments) + "ms"; });
+
 } // namespace
 } // namespace AppTest

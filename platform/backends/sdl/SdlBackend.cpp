@@ -36,6 +36,10 @@ RECT RectOf(const SDL_Rect& r) { return RECT{r.x, r.y, r.x + r.w, r.y + r.h}; }
 int32_t Width(const RECT& r) { return std::max(1, r.right - r.left); }
 int32_t Height(const RECT& r) { return std::max(1, r.bottom - r.top); }
 
+// Whether the X server went, asked of it where it can be: a connection that
+// has not talked to it since does not know yet.
+bool ServerWent(X11Desktop* x11) { return X11ServerLost() || (x11 && !x11->Reachable()); }
+
 std::string WithoutCarriageReturns(std::string text)
 {
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
@@ -102,17 +106,18 @@ std::unique_ptr<Backend> SdlBackend::Create()
     // not a display that never was.
     std::unique_ptr<X11Desktop> x11 = X11Desktop::Open();
     auto gl = std::make_unique<SdlGlProbe>();
-    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!started)
-        LogLine(std::string("SDL video: ") + SDL_GetError());
-    const std::string driver = started && SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    // SDL did not take the server that answered a moment ago: it went.
-    if (X11ServerLost() || (driver != "x11" && x11 && !x11->Reachable())) {
+    bool started = false;
+    X11Call([&] { started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; });
+    // SDL met the loss, or did not take the server that answered a moment ago.
+    if (ServerWent(x11.get())) {
         LogLine("SDL: the X server went away during the start");
         return std::unique_ptr<Backend>(new SdlBackend(std::move(gl), nullptr));
     }
-    if (!started)
+    if (!started) {
+        LogLine(std::string("SDL video: ") + SDL_GetError());
         return nullptr;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     // Where no display opens, SDL falls back to drivers that show nothing: a
     // window there is no window, unless SDL_VIDEODRIVER asked for one.
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
@@ -121,7 +126,7 @@ std::unique_ptr<Backend> SdlBackend::Create()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_StartTextInput();
+    X11Call([] { SDL_StartTextInput(); });
     if (driver != "x11")
         x11.reset();
     return std::unique_ptr<Backend>(new SdlBackend(std::move(gl), std::move(x11)));
@@ -139,23 +144,27 @@ SdlBackend::~SdlBackend()
         return;
     for (auto& entry : mWindows)
         Close(entry.second);
-    for (auto& entry : mCursors)
-        SDL_FreeCursor(entry.second);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    X11Call([&] {
+        for (auto& entry : mCursors)
+            SDL_FreeCursor(entry.second);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    });
 }
 
 RECT SdlBackend::ScreenRect()
 {
     SDL_Rect bounds{0, 0, 0, 0};
-    SDL_GetDisplayBounds(0, &bounds);
+    X11Call([&] { SDL_GetDisplayBounds(0, &bounds); });
     return RectOf(bounds);
 }
 
 RECT SdlBackend::WorkArea()
 {
     SDL_Rect bounds{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0)
-        SDL_GetDisplayBounds(0, &bounds);
+    X11Call([&] {
+        if (SDL_GetDisplayUsableBounds(0, &bounds) != 0)
+            SDL_GetDisplayBounds(0, &bounds);
+    });
     return RectOf(bounds);
 }
 
@@ -166,9 +175,12 @@ RECT SdlBackend::FrameInsets(uint32_t) { return RECT{2, 24, 2, 2}; }
 bool SdlBackend::Open(HWND window, Native& native)
 {
     const NativeWindowState& state = native.state;
-    uint32_t flags = SDL_WINDOW_HIDDEN | (state.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    native.window = SDL_CreateWindow(state.title.c_str(), state.client.left, state.client.top, Width(state.client),
-                                     Height(state.client), flags);
+    const uint32_t flags = SDL_WINDOW_HIDDEN | (state.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!X11Call([&] {
+            native.window = SDL_CreateWindow(state.title.c_str(), state.client.left, state.client.top,
+                                             Width(state.client), Height(state.client), flags);
+        }))
+        return false;
     if (!native.window) {
         LogLine(std::string("SDL window: ") + SDL_GetError());
         return false;
@@ -182,7 +194,7 @@ void SdlBackend::Close(Native& native)
     DropRenderer(native);
     if (native.window) {
         const PointerKept kept(mX11.get(), native.state.fullScreen);
-        SDL_DestroyWindow(native.window);
+        X11Call([&] { SDL_DestroyWindow(native.window); });
     }
     native = Native();
 }
@@ -204,6 +216,12 @@ void SdlBackend::SyncWindow(HWND window, const NativeWindowState& state, bool ac
         before.client = state.client;
         before.fullScreen = state.fullScreen;
     }
+    X11Call([&] { Reshape(native, before, activate); });
+}
+
+void SdlBackend::Reshape(Native& native, const NativeWindowState& before, bool activate)
+{
+    const NativeWindowState& state = native.state;
     SDL_Window* sdl = native.window;
     if (state.title != before.title)
         SDL_SetWindowTitle(sdl, state.title.c_str());
@@ -241,20 +259,24 @@ std::string SdlBackend::FullScreenRefusal(HWND window)
     if (X11ServerLost() || found == mWindows.end() || !found->second.window || !found->second.state.fullScreen)
         return std::string();
     SDL_Window* sdl = found->second.window;
-    SDL_Rect bounds{0, 0, 0, 0};
-    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(sdl)), &bounds);
-    const RECT screen = RectOf(bounds);
-    RECT covered;
-    // A window manager grants the screen in its own time; without one the
-    // window keeps its size for good.
-    for (int wait = 0; wait < 50; ++wait) {
-        if (!CoveredArea(sdl, &covered))
-            return std::string();
-        if (covered.left <= screen.left && covered.top <= screen.top && covered.right >= screen.right &&
-            covered.bottom >= screen.bottom)
-            return std::string();
-        SDL_Delay(20);
-    }
+    RECT screen{0, 0, 0, 0}, covered{0, 0, 0, 0};
+    bool refused = true;
+    X11Call([&] {
+        SDL_Rect bounds{0, 0, 0, 0};
+        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(sdl)), &bounds);
+        screen = RectOf(bounds);
+        // A window manager grants the screen in its own time; without one the
+        // window keeps its size for good.
+        for (int wait = 0; wait < 50 && refused; ++wait) {
+            refused = CoveredArea(sdl, &covered) &&
+                      !(covered.left <= screen.left && covered.top <= screen.top && covered.right >= screen.right &&
+                        covered.bottom >= screen.bottom);
+            if (refused)
+                SDL_Delay(20);
+        }
+    });
+    if (!refused || X11ServerLost())
+        return std::string();
     return "the desktop left the window at " + std::to_string(Width(covered)) + " x " +
            std::to_string(Height(covered)) + " at (" + std::to_string(covered.left) + ", " +
            std::to_string(covered.top) + ") instead of covering the " + std::to_string(Width(screen)) + " x " +
@@ -285,10 +307,12 @@ bool SdlBackend::SoftwareGl()
 
 void SdlBackend::DropRenderer(Native& native)
 {
-    if (native.texture)
-        SDL_DestroyTexture(native.texture);
-    if (native.renderer)
-        SDL_DestroyRenderer(native.renderer);
+    X11Call([&] {
+        if (native.texture)
+            SDL_DestroyTexture(native.texture);
+        if (native.renderer)
+            SDL_DestroyRenderer(native.renderer);
+    });
     native.texture = nullptr;
     native.renderer = nullptr;
     native.textureWidth = native.textureHeight = 0;
@@ -481,11 +505,13 @@ void SdlBackend::PresentFrame(HWND window, const ShownFrame& frame)
     if (X11ServerLost() || found == mWindows.end() || !found->second.window)
         return;
     Native& native = found->second;
-    if (!(native.state.fullScreen ? SoftwareGl() && PresentScaledOnSurface(native, frame)
-                                  : PresentOnSurface(native, frame)))
-        PresentThroughTexture(native, frame);
-    if (native.pointerStale)
-        RenewPointer(native);
+    X11Call([&] {
+        if (!(native.state.fullScreen ? SoftwareGl() && PresentScaledOnSurface(native, frame)
+                                      : PresentOnSurface(native, frame)))
+            PresentThroughTexture(native, frame);
+        if (native.pointerStale)
+            RenewPointer(native);
+    });
 }
 
 void SdlBackend::RenewPointer(Native& native)
@@ -519,12 +545,15 @@ bool SdlBackend::Reframe(Native& native, int32_t x, int32_t y)
     native.framing = false;
     // Without a frame the window was moved by someone else.
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(native.window, &top, &left, &bottom, &right) != 0 || top <= 0 ||
-        (x == native.state.client.left && y == native.state.client.top))
-        return false;
-    // Now that SDL knows the frame, it places the window by its client area.
-    SDL_SetWindowPosition(native.window, native.state.client.left, native.state.client.top);
-    return true;
+    bool framed = false;
+    X11Call([&] {
+        framed = SDL_GetWindowBordersSize(native.window, &top, &left, &bottom, &right) == 0 && top > 0 &&
+                 (x != native.state.client.left || y != native.state.client.top);
+        // Now that SDL knows the frame, it places the window by its client area.
+        if (framed)
+            SDL_SetWindowPosition(native.window, native.state.client.left, native.state.client.top);
+    });
+    return framed;
 }
 
 HWND SdlBackend::HandleOf(uint32_t windowId) const
@@ -536,19 +565,17 @@ HWND SdlBackend::HandleOf(uint32_t windowId) const
 void SdlBackend::PollEvents(std::vector<NativeEvent>& events)
 {
     std::lock_guard<std::timed_mutex> hold(*mDisplay);
-    if (X11ServerLost()) {
-        if (!mSessionEndTold) {
-            LogLine("SDL: " + X11LossCause() + "; the session ends");
-            NativeEvent ended;
-            ended.kind = NativeEvent::Kind::SessionEnded;
-            events.push_back(ended);
-        }
-        mSessionEndTold = true;
-        return;
-    }
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    bool polled = false;
+    while (X11Call([&] { polled = SDL_PollEvent(&event) != 0; }) && polled)
         Translate(event, events);
+    if (X11ServerLost() && !mSessionEndTold) {
+        LogLine("SDL: " + X11LossCause() + "; the session ends");
+        NativeEvent ended;
+        ended.kind = NativeEvent::Kind::SessionEnded;
+        events.push_back(ended);
+        mSessionEndTold = true;
+    }
 }
 
 void SdlBackend::Translate(const SDL_Event& event, std::vector<NativeEvent>& events)
@@ -704,8 +731,7 @@ bool SdlBackend::InputIdle(uint32_t* milliseconds)
 void SdlBackend::CaptureMouse(bool on)
 {
     std::lock_guard<std::timed_mutex> hold(*mDisplay);
-    if (!X11ServerLost())
-        SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+    X11Call([&] { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); });
 }
 
 SDL_Cursor* SdlBackend::CursorFor(HCURSOR handle, const CursorRecord& cursor)
@@ -715,7 +741,8 @@ SDL_Cursor* SdlBackend::CursorFor(HCURSOR handle, const CursorRecord& cursor)
         return found->second;
     SDL_Cursor* made = nullptr;
     if (cursor.systemId) {
-        made = SDL_CreateSystemCursor(SystemCursorOf(cursor.systemId));
+        if (!X11Call([&] { made = SDL_CreateSystemCursor(SystemCursorOf(cursor.systemId)); }))
+            return nullptr;
     } else {
         int32_t width = (cursor.width + 7) / 8 * 8;
         std::vector<uint8_t> data(size_t(width / 8) * size_t(cursor.height));
@@ -731,7 +758,10 @@ SDL_Cursor* SdlBackend::CursorFor(HCURSOR handle, const CursorRecord& cursor)
                     mask[index] |= bit;
             }
         }
-        made = SDL_CreateCursor(data.data(), mask.data(), width, cursor.height, cursor.hotX, cursor.hotY);
+        if (!X11Call([&] {
+                made = SDL_CreateCursor(data.data(), mask.data(), width, cursor.height, cursor.hotX, cursor.hotY);
+            }))
+            return nullptr;
     }
     if (!made)
         LogLine(std::string("SDL cursor: ") + SDL_GetError());
@@ -745,9 +775,11 @@ void SdlBackend::ShowCursorShape(HCURSOR handle, const CursorRecord* cursor)
     if (X11ServerLost())
         return;
     SDL_Cursor* shown = cursor ? CursorFor(handle, *cursor) : nullptr;
-    if (shown)
-        SDL_SetCursor(shown);
-    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    X11Call([&] {
+        if (shown)
+            SDL_SetCursor(shown);
+        SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    });
 }
 
 int SdlBackend::MessageBox(HWND owner, const std::string& text, const std::string& caption, uint32_t type,
@@ -775,10 +807,17 @@ int SdlBackend::MessageBox(HWND owner, const std::string& text, const std::strin
     box.buttons = data.data();
     int pressed = -1;
     int shown = 0;
+    bool made = false;
     {
         const X11BoxCopy copy;
-        shown = SDL_ShowMessageBox(&box, &pressed);
+        made = X11Call([&] { shown = SDL_ShowMessageBox(&box, &pressed); });
     }
+    // The box's copy ends with a server that went, which may be news to the
+    // program's own connections. A crash report's box may come while the
+    // faulted main thread holds the display.
+    std::unique_lock<std::timed_mutex> hold(*mDisplay, std::defer_lock);
+    if (!made || (hold.try_lock_for(std::chrono::seconds(1)) && ServerWent(mX11.get())))
+        return 0;
     if (shown != 0) {
         LogLine("Message box \"" + Cp1252FromUtf8(title) + "\" could not be shown: " + SDL_GetError());
         return 0;
@@ -796,16 +835,16 @@ bool SdlBackend::SetClipboardText(const std::string& text)
     // The crash report sets the clipboard from its own thread, maybe while the
     // faulted main thread holds the display.
     std::unique_lock<std::timed_mutex> hold(*mDisplay, std::defer_lock);
-    return hold.try_lock_for(std::chrono::seconds(1)) && !X11ServerLost() && SDL_SetClipboardText(text.c_str()) == 0;
+    int set = -1;
+    return hold.try_lock_for(std::chrono::seconds(1)) && X11Call([&] { set = SDL_SetClipboardText(text.c_str()); }) &&
+           set == 0;
 }
 
 bool SdlBackend::GetClipboardText(std::string* text)
 {
     std::lock_guard<std::timed_mutex> hold(*mDisplay);
-    if (X11ServerLost() || !SDL_HasClipboardText())
-        return false;
-    char* got = SDL_GetClipboardText();
-    if (!got)
+    char* got = nullptr;
+    if (!X11Call([&] { got = SDL_HasClipboardText() ? SDL_GetClipboardText() : nullptr; }) || !got)
         return false;
     *text = got;
     SDL_free(got);

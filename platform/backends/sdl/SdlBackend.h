@@ -90,6 +90,8 @@ private:
 
     SdlBackend(std::unique_ptr<SdlGlProbe> gl, std::unique_ptr<X11Desktop> x11);
     bool Open(HWND window, Native& native);
+    // Changes the desktop window to the state the window now has, from the one before.
+    void Reshape(Native& native, const NativeWindowState& before, bool activate);
     void Close(Native& native);
     HWND HandleOf(uint32_t windowId) const;
     void Translate(const SDL_Event& event, std::vector<NativeEvent>& events);

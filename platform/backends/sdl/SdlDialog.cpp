@@ -105,8 +105,12 @@ SdlDialog::SdlDialog(const DialogLayout& layout, std::shared_ptr<std::timed_mute
         LogLine("Dialog \"" + layout.title + "\": the display stays busy");
         return;
     }
-    mWindow = SDL_CreateWindow(Utf8FromCp1252(layout.title).c_str(), layout.origin.x, layout.origin.y, mWidth,
-                               mHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+    const std::string title = Utf8FromCp1252(layout.title);
+    if (!X11Call([&] {
+            mWindow = SDL_CreateWindow(title.c_str(), layout.origin.x, layout.origin.y, mWidth, mHeight,
+                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+        }))
+        return;
     if (!mWindow) {
         LogLine(std::string("Dialog window: ") + SDL_GetError());
         return;
@@ -138,7 +142,7 @@ SdlDialog::~SdlDialog()
         std::unique_lock<std::timed_mutex> hold(*mDisplay, std::defer_lock);
         // A display that stays busy keeps the window rather than the caller.
         if (Hold(hold, std::chrono::seconds(1)))
-            SDL_DestroyWindow(mWindow);
+            X11Call([&] { SDL_DestroyWindow(mWindow); });
     }
     // Only now: what the window's end sends is still this dialog's.
     Routes& routes = GetRoutes();
@@ -182,12 +186,14 @@ void SdlDialog::Show(bool visible)
     std::unique_lock<std::timed_mutex> hold(*mDisplay, std::defer_lock);
     if (!Hold(hold, std::chrono::seconds(1)))
         return;
-    if (visible) {
-        SDL_ShowWindow(mWindow);
-        SDL_RaiseWindow(mWindow);
-    } else {
-        SDL_HideWindow(mWindow);
-    }
+    X11Call([&] {
+        if (visible) {
+            SDL_ShowWindow(mWindow);
+            SDL_RaiseWindow(mWindow);
+        } else {
+            SDL_HideWindow(mWindow);
+        }
+    });
 }
 
 void SdlDialog::SetControlText(size_t control, const std::string& text)
@@ -211,7 +217,7 @@ DialogEvent SdlDialog::Wait(uint32_t timeoutMillis)
         {
             std::unique_lock<std::timed_mutex> hold(*mDisplay, std::defer_lock);
             if (Hold(hold, kDisplayWait))
-                SDL_PumpEvents();
+                X11Call([] { SDL_PumpEvents(); });
         }
         // Nobody is left to answer a window that went with its X server.
         if (X11ServerLost())
@@ -293,9 +299,10 @@ DialogEvent SdlDialog::Handle(const SDL_Event& event)
             Type('\b');
         } else if (event.key.keysym.sym == SDLK_v && (event.key.keysym.mod & KMOD_CTRL)) {
             std::unique_lock<std::timed_mutex> hold(*mDisplay, std::defer_lock);
-            if (!Hold(hold, kDisplayWait))
+            char* pasted = nullptr;
+            if (!Hold(hold, kDisplayWait) || !X11Call([&] { pasted = SDL_GetClipboardText(); }))
                 break;
-            if (char* pasted = SDL_GetClipboardText()) {
+            if (pasted) {
                 for (char key : Cp1252FromUtf8(pasted)) {
                     if (key != '\r')
                         Type(key == '\n' ? '\r' : key);
@@ -456,15 +463,17 @@ void SdlDialog::Paint()
     std::unique_lock<std::timed_mutex> hold(*mDisplay, std::defer_lock);
     if (!Hold(hold, kDisplayWait))
         return;
-    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
-    if (!surface)
-        return;
-    const int32_t width = std::min(mWidth, surface->w);
-    const int32_t height = std::min(mHeight, surface->h);
-    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, mPixels.data(), mWidth * 4, surface->format->format,
-                      surface->pixels, surface->pitch);
-    SDL_UpdateWindowSurface(mWindow);
-    mDirty = false;
+    X11Call([&] {
+        SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+        if (!surface)
+            return;
+        const int32_t width = std::min(mWidth, surface->w);
+        const int32_t height = std::min(mHeight, surface->h);
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, mPixels.data(), mWidth * 4, surface->format->format,
+                          surface->pixels, surface->pitch);
+        SDL_UpdateWindowSurface(mWindow);
+        mDirty = false;
+    });
 }
 
 } // namespace Platform

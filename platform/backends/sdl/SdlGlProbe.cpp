@@ -16,12 +16,22 @@ namespace {
 
 constexpr int kAnswerTimeoutMs = 10000;
 
+// The child's fault, in a driver that went on after its server went (as it
+// may, talking to the server past Xlib), or in one that is plain broken, is
+// not the program's: the child ends without an answer, and no crash report
+// says that the program faulted.
+void EndWithoutAnswer(int) { ::_exit(1); }
+
 // Runs in the child: answers through the pipe and ends without running
 // anything of the parent's (no exit handlers, no flushed buffers).
 [[noreturn]] void AnswerAndExit(int pipe, uint32_t parent)
 {
     // A driver that hangs would otherwise keep the child after the program.
     EndWithParent(parent);
+    struct sigaction quiet = {};
+    quiet.sa_handler = EndWithoutAnswer;
+    for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        ::sigaction(fault, &quiet, nullptr);
     std::string name;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <poll.h>
+#include <setjmp.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,8 +34,13 @@ std::atomic<int> gRequestCode{0};
 // watches nothing counts as one.
 bool InCopy() { return ::getpid() != gOwner.load(); }
 
-// Returning lets the call that met the break go back to its caller.
+// Returning lets a call of ours that met the break go back to its caller,
+// which takes what it got as a failure.
 void GoOnAfterBreak(::Display*, void*) {}
+
+// Where a call into the library that this thread makes ends should its
+// connection break; null outside such a call.
+thread_local sigjmp_buf* tCutShort = nullptr;
 
 void Lose()
 {
@@ -51,6 +57,8 @@ int OnBrokenConnection(::Display*)
     if (InCopy())
         ::_exit(kLostExitCode);
     Lose();
+    if (tCutShort)
+        ::siglongjmp(*tCutShort, 1);
     return 0;
 }
 
@@ -83,6 +91,26 @@ void WatchX11Connections()
 }
 
 bool X11ServerLost() { return gLost.load(); }
+
+bool X11Call(void (*call)(void* context), void* context)
+{
+    if (X11ServerLost())
+        return false;
+    // One made from within another is cut short with it.
+    if (tCutShort) {
+        call(context);
+        return !X11ServerLost();
+    }
+    sigjmp_buf cutShort;
+    if (sigsetjmp(cutShort, 0) != 0) {
+        tCutShort = nullptr;
+        return false;
+    }
+    tCutShort = &cutShort;
+    call(context);
+    tCutShort = nullptr;
+    return !X11ServerLost();
+}
 
 std::string X11LossCause()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 
 namespace Platform {
 
@@ -23,5 +24,20 @@ bool X11ServerLost();
 
 // What the log says of it: the broken connection, or the error's codes.
 std::string X11LossCause();
+
+// Makes a call into a library that talks to the X server for us (SDL). Xlib
+// would return from a broken connection into the library, which then goes on
+// with what the dead connection gave back and may fault; a break met within
+// the call instead leaves it there and then, never to go back into the
+// library. False then, and without making the call once the server is known
+// lost. What the call is cut short in is never used again, so the call holds
+// nothing that would need undoing: no lock, no object with a destructor.
+bool X11Call(void (*call)(void* context), void* context);
+
+template <class Call>
+bool X11Call(Call&& call)
+{
+    return X11Call([](void* context) { (*static_cast<std::remove_reference_t<Call>*>(context))(); }, &call);
+}
 
 } // namespace Platform
