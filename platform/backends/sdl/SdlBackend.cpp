@@ -193,7 +193,7 @@ void SdlBackend::Close(Native& native)
 {
     DropRenderer(native);
     if (native.window) {
-        const PointerKept kept(mX11.get(), native.state.fullScreen);
+        const PointerKept kept(native.state.fullScreen);
         X11Call([&] { SDL_DestroyWindow(native.window); });
     }
     native = Native();
@@ -205,7 +205,7 @@ void SdlBackend::SyncWindow(HWND window, const NativeWindowState& state, bool ac
     if (X11ServerLost())
         return;
     Native& native = mWindows[window];
-    const PointerKept kept(mX11.get(), native.state.fullScreen || state.fullScreen);
+    const PointerKept kept(native.state.fullScreen || state.fullScreen);
     NativeWindowState before = native.state;
     native.state = state;
     if (!native.window) {

@@ -12,7 +12,7 @@ namespace Platform {
 // What only the X server can tell, asked on a connection of our own: where
 // the pointer is while it is over no window of ours (SDL's global pointer
 // state is not refreshed for every input device), and the server's screen
-// saver; and the pointer put back where SDL moved it from.
+// saver.
 class X11Desktop {
 public:
     // Null where the display is not an X server.
@@ -24,9 +24,6 @@ public:
     // Whether the server still answers; asking finds out that it went.
     bool Reachable();
     bool Pointer(POINT* screen);
-    // Puts the pointer back where it stood, unless a move comes between:
-    // the server moves it only from where it is found.
-    void PointerBackTo(const POINT& screen);
     // The screen saver's timeout (seconds), whether it is enabled, and
     // whether it runs now, by the SystemParametersInfoA action that asks.
     int ScreenSaverSetting(uint32_t action);

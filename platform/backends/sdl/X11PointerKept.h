@@ -1,26 +1,23 @@
 #pragma once
 
-#include "platform/windows/WindowTypes.h"
-
 namespace Platform {
-
-class X11Desktop;
 
 // SDL puts the pointer back at its place in a window that goes into or out
 // of full screen (hides, closes or is minimized from there too), measured
 // from where the window stands by then: one that the window manager frames
-// anew on its way out takes the pointer along by its frame. The person left
-// the pointer where it stands on the screen, and there it goes back.
+// anew on its way out would take the pointer along by its frame. The person
+// left the pointer where it stands on the screen, and may move it on while
+// the window changes: while one lives around such a change, the moves of the
+// pointer that SDL makes on this thread do not reach the server.
 class PointerKept {
 public:
-    PointerKept(X11Desktop* x11, bool fullScreen);
+    explicit PointerKept(bool fullScreen);
     ~PointerKept();
     PointerKept(const PointerKept&) = delete;
     PointerKept& operator=(const PointerKept&) = delete;
 
 private:
-    POINT mAt{0, 0};
-    X11Desktop* mX11;
+    bool mKept;
 };
 
 } // namespace Platform

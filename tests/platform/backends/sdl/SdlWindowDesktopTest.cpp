@@ -503,6 +503,45 @@ TEST_P(SdlFullScreenDesktop, SwitchesLeaveThePointerWhereItIs)
     }
 }
 
+// The person moves the pointer while the window goes into or out of full
+// screen: it stays where they moved it, put back neither where it stood
+// before the switch nor at its place in the window.
+TEST_P(SdlFullScreenDesktop, AMoveDuringASwitchStays)
+{
+    struct Move {
+        Display* x;
+        POINT to;
+        bool pending;
+    } move{mX, {0, 0}, false};
+    // In the midst of the switch, as SDL tells of the window's new size.
+    const SDL_EventFilter mover = [](void* data, SDL_Event* event) {
+        Move& move = *static_cast<Move*>(data);
+        if (event->type == SDL_WINDOWEVENT && move.pending) {
+            move.pending = false;
+            XTestFakeMotionEvent(move.x, -1, move.to.x, move.to.y, CurrentTime);
+            XSync(move.x, False);
+        }
+        return 1;
+    };
+    const RECT window{100, 100, 900, 700};
+    ShowAt(window.left, window.top);
+    SDL_AddEventWatch(mover, &move);
+    const auto across = [&](const char* what, const std::function<void()>& change, const RECT& area, POINT to) {
+        Warp(400, 300);
+        Pump(100);
+        move.to = to;
+        move.pending = true;
+        change();
+        EXPECT_FALSE(move.pending) << what << ": no move in the midst of the switch";
+        ASSERT_TRUE(AwaitCovering(kWindow, area)) << what;
+        const POINT now = Pointer();
+        EXPECT_TRUE(now.x == to.x && now.y == to.y) << what << ": " << now.x << ", " << now.y;
+    };
+    across("to full screen", [&] { ShowAt(0, 0, true); }, ScreenArea(), POINT{700, 500});
+    across("to a window", [&] { ShowAt(window.left, window.top); }, window, POINT{200, 650});
+    SDL_DelEventWatch(mover, &move);
+}
+
 // The game's window under the window system: a click in a bar reaches it
 // not at all, one on the frame's edge pixel there.
 TEST_P(SdlFullScreenDesktop, AClickInABarReachesNoWindow)
