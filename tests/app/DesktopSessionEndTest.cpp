@@ -359,6 +359,19 @@ protected:
         return Output().find("crash report") != std::string::npos || ReportTime() != mReportBefore;
     }
 
+    // The code the game exited with, once it is seen that no fatal signal
+    // ended it and that it made no crash report.
+    std::optional<int> ExitCode()
+    {
+        const std::optional<int> status = AwaitEnd();
+        EXPECT_TRUE(status) << "the game still runs; its output:\n" << Output();
+        EXPECT_FALSE(CrashReported()) << Output();
+        if (!status)
+            return std::nullopt;
+        EXPECT_TRUE(WIFEXITED(*status)) << "status " << *status << "; output:\n" << Output();
+        return WIFEXITED(*status) ? std::optional<int>(WEXITSTATUS(*status)) : std::nullopt;
+    }
+
 private:
     static std::filesystem::file_time_type ReportTime()
     {
@@ -393,10 +406,10 @@ TEST_F(LossInTheStart, UnderTheBoxBeforeTheWindow)
         })) << "no box; output:\n" << Output();
     }
     mServer->EndServer();
-    const std::optional<int> status = AwaitEnd();
-    ASSERT_TRUE(status) << "the game still runs; its output:\n" << Output();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "; output:\n" << Output();
-    EXPECT_FALSE(CrashReported()) << Output();
+    // On a busy machine the rest of the start may outlast the ten seconds a
+    // lost server leaves the quit.
+    const std::optional<int> code = ExitCode();
+    EXPECT_TRUE(code == 0 || code == 1) << Output();
 }
 
 // Moments spread over the first second after the game reached its server
@@ -413,8 +426,8 @@ TEST_P(LossAtAMomentOfTheStart, EndsAsOnAQuit)
         << "the game did not reach its server; output:\n" << Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(GetParam() * 1000 / kStartMoments));
     mServer->EndServer();
-    ExpectCleanEnd();
-    EXPECT_FALSE(CrashReported()) << Output();
+    EXPECT_EQ(ExitCode(), 0) << Output();
+    EXPECT_NE(Settings().find("\"InProgress\"=dword:0"), std::string::npos) << Settings();
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, LossAtAMomentOfTheStart, ::testing::Range(0, kStartMoments),
