@@ -170,6 +170,8 @@ int32_t CGameLevelHost::CrazyBlocksToTurn() const { return mLinks.mCrazy->Blocks
 
 void CGameLevelHost::CrazyNewTurn(int32_t colours) { mLinks.mCrazy->NewTurn(colours); }
 
+void CGameLevelHost::CrazyRemoveIndicator() { mLinks.mCrazy->RemoveIndicator(); }
+
 void CGameLevelHost::CrazyPhaseAnim() { mLinks.mCrazy->PhaseAnim(); }
 
 void CGameLevelHost::CrazyPhaseStep(int32_t cell) { mLinks.mCrazy->PhaseStep(cell); }

@@ -72,12 +72,13 @@ void EndlessPlayer::WatchPosition()
 bool EndlessPlayer::CrazyColourShown() const
 {
     const CSceneObj* indicator = mGame.Panel()->ShownCrazyIndicator();
-    if (indicator == nullptr || indicator->mFrameAnim == nullptr)
+    if (indicator == nullptr)
         return false;
+    const int32_t picture =
+        indicator->mFrameAnim != nullptr ? mGame.Anims()->GetFrameImage(*indicator->mFrameAnim) : indicator->mSlot;
     const CGameField& field = *mGame.Field();
     const size_t crazy = size_t(field.Grid().Parameters().mBlockTypes - 1);
-    return crazy < field.BlockDefs().size() &&
-           mGame.Anims()->GetFrameImage(*indicator->mFrameAnim) == field.BlockDefs()[crazy].mSprite;
+    return crazy < field.BlockDefs().size() && picture == field.BlockDefs()[crazy].mSprite;
 }
 
 void EndlessPlayer::PlayField()

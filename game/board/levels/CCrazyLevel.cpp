@@ -21,7 +21,8 @@ namespace {
 
 constexpr uint8_t kMustSpin = 255;
 constexpr int32_t kFullPercent = 100;
-// The indicators show the colours 0 to 3, in order; a crazy colour beyond them shows the last.
+// The indicators show the colours 0 to 3, in order; a crazy colour beyond them blinks its block's
+// picture, and one the field has no block of shows nothing rather than another colour.
 constexpr int32_t kIndicatorCount = 4;
 
 } // namespace
@@ -89,6 +90,11 @@ void CCrazyLevel::NewTurn(int32_t colours)
     CGameProcessor& processor = *mLinks.mProcessor;
     const int32_t definition = CGameConfig::live.crazylevelAnim[std::clamp(crazy, 0, kIndicatorCount - 1)];
     mLinks.mSceneObjects->Spawn(definition, mIndicator, &processor.Player(), &processor.Player());
+    if (crazy >= kIndicatorCount) {
+        mLinks.mSceneObjects->SetFrameAnim(false, 0, mIndicator, nullptr);
+        const std::vector<BlockDef>& defs = field.BlockDefs();
+        mIndicator.mSlot = size_t(crazy) < defs.size() ? defs[size_t(crazy)].mSprite : -2;
+    }
     CAnimTrack* track = mIndicator.mMoveTrack;
     if (!track)
         return;

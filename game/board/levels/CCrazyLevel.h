@@ -55,6 +55,8 @@ public:
     // Ends every process of the crazy level; blocks stopped in their spin
     // show their cell's colour again.
     void Stop();
+    // The indicator's blinking ends and the HUD panel shows it no more.
+    void RemoveIndicator();
 
     int32_t BlocksToTurn() const;
     int32_t BlocksToSpin() const { return mBlocksToSpin; }
@@ -73,7 +75,6 @@ private:
     void EndSpin(CFieldBlock& block);
     void FinishSpin();
     void EndPulse();
-    void RemoveIndicator();
     void ShowPercent(int32_t percent);
     CFieldBlock* BlockAt(int32_t cell) const;
 

@@ -197,7 +197,9 @@ void CLevelController::StartLevel(int32_t graph, int32_t position)
     if (level.mLevelType == 2)
         // The level's colours, not the field's: the field also holds the reserved colour.
         mHost.CrazyNewTurn(mColourCount);
-    else if (level.mLevelType == 1)
+    else
+        mHost.CrazyRemoveIndicator();
+    if (level.mLevelType == 1)
         mHost.SetPanelCompletion(mGrid.ColourShare(mReservedColour));
     RunLevelCommands(*this, mTable.CommandWords(), level.mFirstCommand, level.mCommandCount);
 

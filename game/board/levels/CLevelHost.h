@@ -59,6 +59,8 @@ public:
     // The crazy level's turn counter: blocks not yet showing the crazy colour.
     virtual int32_t CrazyBlocksToTurn() const = 0;
     virtual void CrazyNewTurn(int32_t colours) = 0;
+    // A level of another kind starts: the last crazy level's colour leaves the HUD.
+    virtual void CrazyRemoveIndicator() = 0;
     virtual void CrazyPhaseAnim() = 0;
     virtual void CrazyPhaseStep(int32_t cell) = 0;
     // Starts the superbonus effect of the group; false while one still runs,

@@ -315,6 +315,23 @@ TEST_F(CLevelControllerTest, EachKindOpensItsResultWindow)
     }
 }
 
+// The crazy colour is the crazy level's goal alone: the level after it takes
+// it off the HUD as it starts, also in the Endless game, where it follows a
+// won crazy level at once, without a window.
+TEST_F(CLevelControllerTest, TheLevelAfterACrazyLevelShowsNoCrazyColour)
+{
+    Play(2, 4);
+    EXPECT_TRUE(mHost.Has("CrazyNewTurn 4"));
+    EXPECT_FALSE(mHost.Has("CrazyRemoveIndicator"));
+    mHost.mCrazyToTurn = 0;
+    mHost.mCalls.clear();
+    FinishLevel();
+    EXPECT_EQ(mLevels.CurrentPosition(), 5);
+    EXPECT_EQ(mLevels.State(), CLevelController::kPlaying);
+    EXPECT_NE(mLevels.LevelKind(), CLevelController::kCrazyKind);
+    EXPECT_TRUE(mHost.Has("CrazyRemoveIndicator"));
+}
+
 TEST_F(CLevelControllerTest, APuzzleLevelDrivesItsArrowsAndFollowsTheField)
 {
     Play(0, 2);

@@ -49,6 +49,7 @@ public:
     void ApplyOnload(int32_t gameBorder, int32_t background, int32_t ball) override;
     int32_t CrazyBlocksToTurn() const override { return mCrazyToTurn; }
     void CrazyNewTurn(int32_t colours) override { mCalls.push_back("CrazyNewTurn " + std::to_string(colours)); }
+    void CrazyRemoveIndicator() override { mCalls.push_back("CrazyRemoveIndicator"); }
     void CrazyPhaseAnim() override { mCalls.push_back("CrazyPhaseAnim"); }
     void CrazyPhaseStep(int32_t cell) override;
     bool StartSuperbonus(int32_t) override
