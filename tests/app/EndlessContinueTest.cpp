@@ -1,4 +1,6 @@
+#include "game/board/field/CGameField.h"
 #include "game/board/levels/CLevelController.h"
+#include "game/board/play/CGameProcessor.h"
 #include "game/board/levels/CLevelGraphs.h"
 #include "game/screens/windows/CGUIController.h"
 #include "game/screens/windows/GUIWindowTable.h"
@@ -19,6 +21,8 @@ namespace {
 using namespace GUIWindowId;
 
 constexpr int32_t kPointsType = 0;
+// Updates the won state's own delay takes before the next level may begin.
+constexpr int32_t kWonStateDelay = 2;
 // The info label of "Endless run" that shows the run's score.
 constexpr int32_t kRunScoreSlot = 5;
 
@@ -41,7 +45,8 @@ protected:
     }
 
     // From the menu into the endless game, through "Continue" when it is
-    // saved; the person plays on until done says so, and the game is closed.
+    // saved; the person plays on until done says so, in play or in a won
+    // level's wait for the next, and the game is closed.
     // ready, when given, runs once the game is loaded.
     Seen PlayUntil(const std::function<bool()>& done, const std::function<void()>& ready = {})
     {
@@ -78,8 +83,9 @@ protected:
                     waitUntil = update + kAfterPress;
                 return;
             }
-            if (window < 0 && game.LevelController()->State() == CLevelController::kPlaying) {
-                if (mStarted.mPosition < 0)
+            const int32_t state = game.LevelController()->State();
+            if (window < 0 && (state == CLevelController::kPlaying || state == CLevelController::kCompleted)) {
+                if (mStarted.mPosition < 0 && state == CLevelController::kPlaying)
                     mStarted = Now();
                 if (done()) {
                     seen = Now();
@@ -175,6 +181,49 @@ TEST_F(EndlessContinueTest, ClosedInACycleItGoesOnWithTheLevelItWasPlaying)
     StartAgain();
     PlayUntil([] { return true; });
     ExpectContinued(old);
+}
+
+// Closed between a won level and the next, on the landing that won it or
+// while its field stills before the next level lays its own, the game goes
+// on with the level the won one leads to, into the cycle after the last
+// listed level, and with the score the close saw: the won level's points
+// count once.
+TEST_F(EndlessContinueTest, ClosedAfterALevelIsWonItGoesOnWithTheNextLevel)
+{
+    enum class Moment { kWinningLanding, kFieldStilling };
+    struct Case {
+        const char* mWhat;
+        int32_t mWon;
+        Moment mMoment;
+    };
+    // Both points levels, which a person wins without planning.
+    const Case cases[] = {
+        {"the first level, closed on its winning landing", 0, Moment::kWinningLanding},
+        {"the first level, closed while its field stills", 0, Moment::kFieldStilling},
+        {"the last listed level, closed on its winning landing", kListed - 1, Moment::kWinningLanding},
+        {"the last listed level, closed while its field stills", kListed - 1, Moment::kFieldStilling},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        std::filesystem::remove(DataFile("users.dat"));
+        StartWith(SavedEndlessGame(c.mWon));
+        int32_t wonFor = 0;
+        const Seen closed = PlayUntil([this, &c, &wonFor] {
+            if (mGame->LevelController()->State() != CLevelController::kCompleted)
+                return false;
+            ++wonFor;
+            const bool moving =
+                mGame->Processor()->PendingBlockMoves() != 0 || !mGame->Field()->DetachedBlocks().empty();
+            return c.mMoment == Moment::kWinningLanding || (moving && wonFor > kWonStateDelay);
+        });
+        ASSERT_EQ(closed.mPosition, c.mWon);
+        ASSERT_GT(closed.mScore, 0);
+        StartAgain();
+        PlayUntil([] { return true; });
+        EXPECT_EQ(mStarted.mPosition, c.mWon + 1);
+        EXPECT_EQ(mStarted.mScore, closed.mScore);
+        EXPECT_EQ(mRunScore, "Score " + std::to_string(closed.mScore));
+    }
 }
 
 } // namespace

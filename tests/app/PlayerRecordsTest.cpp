@@ -4,6 +4,7 @@
 #include "game/data/players/CHiscoreTable.h"
 #include "game/data/players/CUserProfiles.h"
 #include "game/screens/play/CGamePanel.h"
+#include "game/screens/windows/CGUIController.h"
 #include "game/screens/windows/GUIWindowTable.h"
 #include "tests/app/SavedGameTest.h"
 #include "tests/app/WindowCommands.h"
@@ -29,6 +30,8 @@ constexpr int32_t kSavedScore = 5;
 constexpr int32_t kLives = 10;
 constexpr int32_t kEnergy = 11;
 constexpr int32_t kEndlessScore = 2;
+// The menu's info label that names the current player.
+constexpr int32_t kMenuPlayerSlot = 35;
 
 struct Player {
     const char* mName;
@@ -64,9 +67,9 @@ bool SameRecord(const CUserProfile& a, const CUserProfile& b)
 // closes; the next start reads every record as its player left it.
 class PlayerRecordsTest : public SavedGameTest {
 protected:
-    // The first players of kPlayers, Ada current; on her last try Ada has
-    // no life left and energy for one miss.
-    ScriptedGame& StartWithPlayers(size_t count, bool lastTry)
+    // The first players of kPlayers, Ada current unless another is named; on
+    // her last try Ada has no life left and energy for one miss.
+    ScriptedGame& StartWithPlayers(size_t count, bool lastTry, const char* current = "Ada")
     {
         auto game = std::make_unique<ScriptedGame>();
         CUserProfiles& profiles = *game->Profiles();
@@ -83,7 +86,7 @@ protected:
             profiles.SetRecordB(kPlayers[i].mEndlessGame);
             mBefore[kPlayers[i].mName] = profiles.Record(profiles.CurrentIndex());
         }
-        profiles.SelectByName("Ada");
+        profiles.SelectByName(current);
         return Start(std::move(game));
     }
 
@@ -252,6 +255,50 @@ TEST_F(PlayerRecordsTest, AGameLeftToTheMenuStaysItsPlayersWhoeverIsCurrentThen)
             std::strcpy(fresh.name, "Dan");
             EXPECT_TRUE(SameRecord(saved.at("Dan"), fresh));
         }
+    }
+}
+
+// A player deleted from the list, the current one at any line of it or
+// another: the list then highlights the player who plays on, the first one
+// when the current was deleted, and the menu after Back names that player.
+TEST_F(PlayerRecordsTest, AfterADeletionTheListAndTheMenuShowTheSamePlayer)
+{
+    struct Case {
+        size_t mPlayers;
+        int32_t mCurrent;
+        int32_t mDeleted;
+        const char* mPlaysOn;
+    };
+    const Case cases[] = {
+        {2, 0, 0, "Bob"}, {2, 1, 1, "Ada"}, {3, 0, 0, "Cid"},
+        {3, 1, 1, "Ada"}, {3, 2, 2, "Ada"}, {3, 0, 2, "Ada"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mPlayers) + " players, " + kPlayers[size_t(c.mCurrent)].mName + " current, " +
+                     kPlayers[size_t(c.mDeleted)].mName + " deleted");
+        std::filesystem::remove(DataFile("users.dat"));
+        StartWithPlayers(c.mPlayers, false, kPlayers[size_t(c.mCurrent)].mName);
+        std::string highlighted;
+        std::string named;
+        std::vector<Step> steps = ToListLine(c.mDeleted, false);
+        steps.push_back(Press(kPlayerList, Command::kPlayerListDelete));
+        steps.push_back(Press(kDeletePlayer, Command::kDeletePlayerYes));
+        steps.push_back({"the list after the deletion", [this] { return Showing(kPlayerList); },
+                         [this, &highlighted] {
+                             const GUIListBox& list = *mGame->GuiController()->ListBox(0);
+                             ASSERT_TRUE(list.mLines(list.mSelection, &highlighted));
+                             Mouse().ClickButton(Command::kPlayerListBack);
+                         }});
+        steps.push_back({"the menu", [this] { return Showing(kMenu); },
+                         [this, &named] {
+                             CGUIController& gui = *mGame->GuiController();
+                             named = gui.Label(gui.InfoLabelIndex(kMenuPlayerSlot))->mText;
+                         }});
+        Play(steps);
+        EXPECT_EQ(highlighted, c.mPlaysOn);
+        EXPECT_EQ(named, std::string("Player: ") + c.mPlaysOn);
+        EXPECT_EQ(mGame->Profiles()->CurrentName(), c.mPlaysOn);
+        mGame.reset();
     }
 }
 

@@ -274,7 +274,7 @@ void CLevelController::HandleState()
                 break;
             }
             SetProgress(0);
-            StartLevel(mGraph, mPosition + 1);
+            StartLevel(mGraph, mFollowing);
             break;
         }
         if (mPosition % kStageSize == kStageSize - 1) {

@@ -164,7 +164,7 @@ private:
     bool PuzzleSolved() const;
     static constexpr int32_t kTopRank = 9;
     static int32_t ResultIndex(int32_t result, int32_t stage);
-    // The position after the current one, the graph's start after its last.
+    // The position after the current one: in the map game the graph's start after its last.
     int32_t FollowingPosition() const;
     // The level at a position of the current graph; null when it names none.
     const LevelRecord* LevelAt(int32_t position) const;

@@ -341,8 +341,11 @@ void CLevelController::SaveProgress()
         const bool alive = mEnergy > 0 && mState != kFailed && mState != kFailedDone;
         // The word that says the game goes on keeps its cycles' order too.
         const int32_t going = int32_t(std::max(1u, mGraphs.CycleSeed()));
-        const int32_t values[CUserProfile::kProgressBCount] = {alive ? going : 0, mPosition, mScore, mEnergy,
-                                                                mProgress};
+        // A won level's points are in the score already: what comes back is
+        // the level it leads to, begun afresh, not the won one played again.
+        const bool won = mState == kCompleted || mState == kCompletedDone;
+        const int32_t values[CUserProfile::kProgressBCount] = {alive ? going : 0, won ? mFollowing : mPosition,
+                                                                mScore, mEnergy, won ? 0 : mProgress};
         mProfiles.SetRecordB(values);
         return;
     }
@@ -383,7 +386,9 @@ void CLevelController::CompleteGraph()
 
 int32_t CLevelController::FollowingPosition() const
 {
-    return mPosition + 1 < mGraphs.GraphAt(mGraph).mEntryCount ? mPosition + 1 : 0;
+    // The endless game goes on past its listed levels into its cycles.
+    const CLevelGraphs::Graph& graph = mGraphs.GraphAt(mGraph);
+    return graph.mHasRanges || mPosition + 1 < graph.mEntryCount ? mPosition + 1 : 0;
 }
 
 const LevelRecord* CLevelController::LevelAt(int32_t position) const

@@ -127,6 +127,8 @@ private:
 
     // Players and options.
     void OpenPlayerList();
+    // The player list's highlight on the current player.
+    void SelectCurrentPlayerLine();
     void ChooseStart();
     void ResetEndlessGame();
     void NewMapGame(int32_t stage);

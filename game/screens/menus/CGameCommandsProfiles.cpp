@@ -26,12 +26,17 @@ int32_t CGameCommands::ListSelection() const
     return selection >= 0 && selection < mServices.mProfiles->Count() ? selection : -1;
 }
 
+void CGameCommands::SelectCurrentPlayerLine()
+{
+    if (GUIListBox* list = mServices.mGui->ListBox(0))
+        list->mSelection = mServices.mProfiles->CurrentIndex();
+}
+
 void CGameCommands::OpenPlayerList()
 {
     CGUIController& gui = *mServices.mGui;
     const CUserProfiles* profiles = mServices.mProfiles;
-    if (GUIListBox* list = gui.ListBox(0))
-        list->mSelection = profiles->CurrentIndex();
+    SelectCurrentPlayerLine();
     gui.SetListCount(profiles->Count());
     gui.SetListSource(0, [profiles](int32_t line, std::string* text) {
         if (line < 0 || line >= profiles->Count())
@@ -80,6 +85,9 @@ void CGameCommands::DeleteSelectedPlayer()
     if (const int32_t selection = ListSelection(); selection >= 0) {
         mServices.mProfiles->Remove(selection);
         mServices.mGui->RemoveListLine(selection);
+        // The list shows who plays on, as the menu will after Back; the line
+        // left in the deleted one's place holds another player.
+        SelectCurrentPlayerLine();
     }
     Open(mServices.mProfiles->Count() > 0 ? kPlayerList : kCreatePlayer1);
 }
