@@ -35,6 +35,8 @@ constexpr auto kEndBound = std::chrono::seconds(30);
 // A quit is done well within this even on a busy machine; waiting out a
 // ten-second bound of the program's own is not.
 constexpr auto kPromptEnd = std::chrono::seconds(8);
+// What a start finds: the game in a window.
+constexpr char kSettings[] = "[SOFTWARE\\DravikGames\\Zentrova]\n\"ScreenMode\"=dword:0\n";
 
 // The process a window says it belongs to; 0 where it says nothing.
 pid_t OwnerOf(Display* x, Window window)
@@ -96,7 +98,7 @@ protected:
         mServer.emplace(false);
         if (!mServer->Failure().empty())
             GTEST_SKIP() << mServer->Failure();
-        mFolder.Write("config/lumo/registry.txt", "[SOFTWARE\\DravikGames\\Zentrova]\n\"ScreenMode\"=dword:0\n");
+        mFolder.Write("config/lumo/registry.txt", kSettings);
         std::filesystem::create_directories(mFolder / "data");
         std::filesystem::create_directories(mFolder / "runtime");
         // A game that dumps its core leaves none behind.
@@ -180,10 +182,24 @@ protected:
         ::close(lock);
     }
 
+    // Whether the game has not ended: while it runs, what it is to show may
+    // still come, however slow the machine.
+    bool GameRuns() const { return !ProcessEnded(mGame); }
+
+    // Until what is looked for is seen or the game ended; whether it was seen.
+    bool SeenWhileTheGameRuns(const std::function<bool()>& seen) const
+    {
+        bool yes = false;
+        while (!(yes = seen()) && GameRuns())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return yes;
+    }
+
     // The game at its title, its settings marked as in use.
     void AwaitTitle()
     {
-        ASSERT_TRUE(PlatformTest::PrivateXServer::WaitForPicture()) << "the game drew nothing; output:\n" << Output();
+        ASSERT_TRUE(PlatformTest::PrivateXServer::WaitForPicture([this] { return GameRuns(); }))
+            << "the game drew nothing; output:\n" << Output();
         ASSERT_NE(Settings().find("\"InProgress\"=dword:1"), std::string::npos);
     }
 
@@ -218,15 +234,14 @@ protected:
     void AwaitMoment(Moment moment)
     {
         switch (moment) {
-        case Moment::Probe: {
-            const auto deadline = std::chrono::steady_clock::now() + kEndBound;
-            while (!ProbeRuns() && std::chrono::steady_clock::now() < deadline)
+        case Moment::Probe:
+            while (!ProbeRuns() && GameRuns())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ASSERT_TRUE(ProbeRuns()) << "no probe seen; output:\n" << Output();
             break;
-        }
         case Moment::Window:
-            ASSERT_TRUE(PlatformTest::PrivateXServer::WaitForShownWindow()) << "no window; output:\n" << Output();
+            ASSERT_TRUE(PlatformTest::PrivateXServer::WaitForShownWindow([this] { return GameRuns(); }))
+                << "no window; output:\n" << Output();
             break;
         case Moment::Title:
             AwaitTitle();
@@ -259,7 +274,8 @@ TEST_F(DesktopSession, AWindowDestroyedByAnotherProgramEndsTheGame)
     ExpectCleanEnd();
     Start();
     ASSERT_GT(mGame, 0);
-    EXPECT_TRUE(PlatformTest::PrivateXServer::WaitForPicture()) << "output:\n" << Output();
+    EXPECT_TRUE(PlatformTest::PrivateXServer::WaitForPicture([this] { return GameRuns(); })) << "output:\n"
+                                                                                              << Output();
 }
 
 struct Signal {
@@ -312,7 +328,7 @@ TEST_P(KilledUnderABox, TakesTheBoxAlongAndTheNextStartShows)
     AskToClose(x, title[0]);
     const std::string children = "/proc/" + std::to_string(mGame) + "/task/" + std::to_string(mGame) + "/children";
     pid_t box = 0;
-    ASSERT_TRUE(WaitUntil(std::chrono::seconds(30), [&] {
+    ASSERT_TRUE(SeenWhileTheGameRuns([&] {
         const std::string listed = LumoTest::ReadFile(children);
         box = listed.empty() ? 0 : std::stoi(listed);
         // The game's own window is hidden as it ends.
@@ -327,21 +343,14 @@ TEST_P(KilledUnderABox, TakesTheBoxAlongAndTheNextStartShows)
     EXPECT_TRUE(WaitUntil(std::chrono::seconds(5), [&] { return ProcessEnded(box); })) << "the box stays";
 
     std::filesystem::remove(settings);
-    mFolder.Write("config/lumo/registry.txt", "[SOFTWARE\\DravikGames\\Zentrova]\n\"ScreenMode\"=dword:0\n");
+    mFolder.Write("config/lumo/registry.txt", kSettings);
     Start();
     ASSERT_GT(mGame, 0);
-    const bool shown = WaitUntil(std::chrono::seconds(30), [&] {
-        int ended = 0;
-        if (::waitpid(mGame, &ended, WNOHANG) == mGame) {
-            mGame = -1;
-            return true;
-        }
-        for (Window window : PlatformTest::PrivateXServer::ShownWindows(x))
-            if (OwnerOf(x, window) == mGame)
-                return true;
-        return false;
+    const bool shown = SeenWhileTheGameRuns([&] {
+        const std::vector<Window> windows = PlatformTest::PrivateXServer::ShownWindows(x);
+        return std::any_of(windows.begin(), windows.end(), [&](Window w) { return OwnerOf(x, w) == mGame; });
     });
-    EXPECT_TRUE(shown && mGame > 0) << "the next start showed nothing; output:\n" << Output();
+    EXPECT_TRUE(shown) << "the next start showed nothing; output:\n" << Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledUnderABox,
