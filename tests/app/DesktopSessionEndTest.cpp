@@ -303,6 +303,44 @@ TEST_P(EndSignal, EndsTheGameAsOnAQuit)
     ExpectCleanEnd();
 }
 
+// Two SIGTERMs (a log-out's and a person's kill, say) anywhere in the start,
+// from its first save to its window: the second ends the game at once. Each
+// try sends the first a little later, by less than the two are apart, so that
+// the tries leave no moment of the start out however long it takes.
+TEST_F(DesktopSession, ASecondSigtermEndsTheStartAtOnce)
+{
+    constexpr auto kApart = std::chrono::milliseconds(200);
+    constexpr auto kStep = std::chrono::milliseconds(100);
+    const PlatformTest::XConnection connection;
+    ASSERT_NE(connection.get(), nullptr);
+    bool shown = false;
+    for (auto after = std::chrono::milliseconds(0); !shown; after += kStep) {
+        SCOPED_TRACE(std::to_string(after.count()) + " ms after the start save");
+        if (mGame < 0) {
+            mFolder.Write("config/lumo/registry.txt", kSettings);
+            Start();
+            ASSERT_GT(mGame, 0);
+        }
+        ASSERT_TRUE(SeenWhileTheGameRuns([this] {
+            return Settings().find("\"InProgress\"=dword:1") != std::string::npos;
+        })) << "no start save; output:\n" << Output();
+        std::this_thread::sleep_for(after);
+        shown = !PlatformTest::PrivateXServer::ShownWindows(connection.get()).empty();
+        ::kill(mGame, SIGTERM);
+        std::this_thread::sleep_for(kApart);
+        // A game that had ended by then ended as on a quit.
+        siginfo_t before{};
+        ::waitid(P_PID, id_t(mGame), &before, WEXITED | WNOHANG | WNOWAIT);
+        ::kill(mGame, SIGTERM);
+        const std::optional<int> status = AwaitEnd();
+        ASSERT_TRUE(status) << "the game still runs; its output:\n" << Output();
+        if (before.si_pid == 0) {
+            EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM)
+                << "status " << *status << "; output:\n" << Output();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignal,
                          ::testing::Values(Signal{"SIGTERM", SIGTERM, 1}, Signal{"SIGHUPTwice", SIGHUP, 2},
                                            Signal{"SIGINT", SIGINT, 1}),
