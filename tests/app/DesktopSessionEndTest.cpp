@@ -77,6 +77,14 @@ bool ProcessEnded(pid_t pid)
     return state == std::string::npos || stat.compare(state, 3, ") Z") == 0;
 }
 
+// Whether a signal sent to the process has not yet reached it.
+bool SignalPending(pid_t pid, int number)
+{
+    const std::string status = LumoTest::ReadFile("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("ShdPnd:");
+    return at != std::string::npos && (std::stoull(status.substr(at + 7), nullptr, 16) >> (number - 1) & 1) != 0;
+}
+
 // Until the condition holds or the time is up; whether it held.
 bool WaitUntil(std::chrono::seconds bound, const std::function<bool()>& holds)
 {
@@ -327,6 +335,9 @@ TEST_F(DesktopSession, ASecondSigtermEndsTheStartAtOnce)
         std::this_thread::sleep_for(after);
         shown = !PlatformTest::PrivateXServer::ShownWindows(connection.get()).empty();
         ::kill(mGame, SIGTERM);
+        // Two that are pending at once are one: a busy machine may not have
+        // run the game between the two.
+        SeenWhileTheGameRuns([this] { return !SignalPending(mGame, SIGTERM); });
         std::this_thread::sleep_for(kApart);
         // A game that had ended by then ended as on a quit.
         siginfo_t before{};
