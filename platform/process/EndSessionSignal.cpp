@@ -18,6 +18,9 @@ constexpr int kRepeatMs = 50;
 
 std::atomic<bool> gPending{false};
 std::atomic<bool> gSignalled{false};
+// A SIGINT or SIGTERM came: the next is someone's wish to end at once. Kept
+// here, not in a one-shot handler, which a second watch would set again.
+std::atomic<bool> gEnding{false};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
               "the signal handler needs lock-free atomics");
 // Readable for good once a signal came, so that every watch wakes.
@@ -29,7 +32,9 @@ std::atomic<pid_t> gWatcher{0};
 void OnSignal(int number)
 {
     const int saved = errno;
-    if (::getpid() != gWatcher.load()) {
+    // A closed terminal hangs up the game and its shell, which passes the
+    // hang-up on: the second is no one's wish to end at once.
+    if (::getpid() != gWatcher.load() || (number != SIGHUP && gEnding.exchange(true))) {
         ::signal(number, SIG_DFL);
         ::raise(number);
         errno = saved;
@@ -50,17 +55,15 @@ void WatchEndSessionSignals()
 {
     if (gWake[0] < 0 && ::pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0)
         gWake[0] = gWake[1] = -1;
-    gWatcher.store(::getpid());
+    // A forked process that watches counts its own signals.
+    if (gWatcher.exchange(::getpid()) != ::getpid())
+        gEnding.store(false);
     struct sigaction action = {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // A closed terminal hangs up the game and its shell, which passes the
-    // hang-up on: the second is no one's wish to end at once.
     action.sa_flags = SA_RESTART;
-    sigaction(SIGHUP, &action, nullptr);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(number, &action, nullptr);
 }
 
 bool TakeEndSessionSignal() { return gPending.exchange(false); }

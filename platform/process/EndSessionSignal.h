@@ -7,8 +7,9 @@ namespace Platform {
 
 // SIGINT, SIGTERM and SIGHUP end the session the way logging off would: the
 // pump turns them into WM_ENDSESSION so the program shuts down cleanly. A
-// second SIGINT or SIGTERM before that ends the process the usual way; more
-// hang-ups change nothing.
+// second SIGINT or SIGTERM, after either, ends the process the usual way;
+// more hang-ups change nothing. Called again, as each start of a window
+// system does, it changes none of that.
 void WatchEndSessionSignals();
 
 // True once for each signal caught since the last call.

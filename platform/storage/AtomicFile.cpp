@@ -195,12 +195,14 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     const std::string target = atLink == AtLink::kWriteThrough ? LinkTarget(path) : path;
     const size_t cut = target.find_last_of('/');
     const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : target.substr(0, cut);
+    struct stat replaced;
+    const bool wasThere = ::lstat(target.c_str(), &replaced) == 0;
     const bool written = Replace(target, folder, bytes, error);
     // After the write, which must not wait for the log. A folder that a link
     // leads to is another's place: a synced folder, say, whose files may
     // carry another machine's times.
     if (target == path)
-        SweepStaleTemporaries(folder);
+        SweepStaleTemporaries(folder, wasThere ? &replaced : nullptr);
     return written;
 }
 

@@ -105,7 +105,7 @@ bool IsTemporaryName(const std::string& name)
     return true;
 }
 
-void SweepStaleTemporaries(const std::string& folder)
+void SweepStaleTemporaries(const std::string& folder, const struct stat* replaced)
 {
     std::string named = folder;
     while (named.size() > 1 && named.back() == '/')
@@ -135,7 +135,8 @@ void SweepStaleTemporaries(const std::string& folder)
         // with a second name: such a file only bears a name like ours.
         if (!IsTemporaryName(name) || ::fstatat(fd, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(file.st_mode) || file.st_uid != ::geteuid() || file.st_nlink != 1 ||
-            now.tv_sec - file.st_mtim.tv_sec <= kStaleSeconds)
+            now.tv_sec - file.st_mtim.tv_sec <= kStaleSeconds ||
+            (replaced && file.st_dev == replaced->st_dev && file.st_ino == replaced->st_ino))
             continue;
         if (::unlinkat(fd, name.c_str(), 0) == 0)
             LogLine("Removed \"" + (named == "/" ? "" : named) + "/" + name + "\", left by a write that was cut off");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,9 +30,11 @@ bool IsTemporaryName(const std::string& name);
 
 // Removes from the folder the temporaries that writes cut off (a killed
 // process) left there, logging each one's name: regular files of such names,
-// the user's own with no second name, older than any write takes. Once a run
-// for each folder; a folder whose path passes through a link anywhere is not
-// swept, nor is anything followed through a link.
-void SweepStaleTemporaries(const std::string& folder);
+// the user's own with no second name, older than any write takes. The file a
+// write just replaced, if given, is not one: a person's second name for it
+// lost its other name only to that write. Once a run for each folder; a
+// folder whose path passes through a link anywhere is not swept, nor is
+// anything followed through a link.
+void SweepStaleTemporaries(const std::string& folder, const struct stat* replaced);
 
 } // namespace Platform

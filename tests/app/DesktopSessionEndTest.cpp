@@ -35,6 +35,8 @@ constexpr auto kEndBound = std::chrono::seconds(30);
 // A quit is done well within this even on a busy machine; waiting out a
 // ten-second bound of the program's own is not.
 constexpr auto kPromptEnd = std::chrono::seconds(8);
+// What a start finds: the game in a window.
+constexpr char kSettings[] = "[SOFTWARE\\DravikGames\\Zentrova]\n\"ScreenMode\"=dword:0\n";
 
 // The process a window says it belongs to; 0 where it says nothing.
 pid_t OwnerOf(Display* x, Window window)
@@ -75,6 +77,14 @@ bool ProcessEnded(pid_t pid)
     return state == std::string::npos || stat.compare(state, 3, ") Z") == 0;
 }
 
+// Whether a signal sent to the process has not yet reached it.
+bool SignalPending(pid_t pid, int number)
+{
+    const std::string status = LumoTest::ReadFile("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("ShdPnd:");
+    return at != std::string::npos && (std::stoull(status.substr(at + 7), nullptr, 16) >> (number - 1) & 1) != 0;
+}
+
 // Until the condition holds or the time is up; whether it held.
 bool WaitUntil(std::chrono::seconds bound, const std::function<bool()>& holds)
 {
@@ -96,7 +106,7 @@ protected:
         mServer.emplace(false);
         if (!mServer->Failure().empty())
             GTEST_SKIP() << mServer->Failure();
-        mFolder.Write("config/lumo/registry.txt", "[SOFTWARE\\DravikGames\\Zentrova]\n\"ScreenMode\"=dword:0\n");
+        mFolder.Write("config/lumo/registry.txt", kSettings);
         std::filesystem::create_directories(mFolder / "data");
         std::filesystem::create_directories(mFolder / "runtime");
         // A game that dumps its core leaves none behind.
@@ -180,10 +190,24 @@ protected:
         ::close(lock);
     }
 
+    // Whether the game has not ended: while it runs, what it is to show may
+    // still come, however slow the machine.
+    bool GameRuns() const { return !ProcessEnded(mGame); }
+
+    // Until what is looked for is seen or the game ended; whether it was seen.
+    bool SeenWhileTheGameRuns(const std::function<bool()>& seen) const
+    {
+        bool yes = false;
+        while (!(yes = seen()) && GameRuns())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return yes;
+    }
+
     // The game at its title, its settings marked as in use.
     void AwaitTitle()
     {
-        ASSERT_TRUE(PlatformTest::PrivateXServer::WaitForPicture()) << "the game drew nothing; output:\n" << Output();
+        ASSERT_TRUE(PlatformTest::PrivateXServer::WaitForPicture([this] { return GameRuns(); }))
+            << "the game drew nothing; output:\n" << Output();
         ASSERT_NE(Settings().find("\"InProgress\"=dword:1"), std::string::npos);
     }
 
@@ -218,15 +242,14 @@ protected:
     void AwaitMoment(Moment moment)
     {
         switch (moment) {
-        case Moment::Probe: {
-            const auto deadline = std::chrono::steady_clock::now() + kEndBound;
-            while (!ProbeRuns() && std::chrono::steady_clock::now() < deadline)
+        case Moment::Probe:
+            while (!ProbeRuns() && GameRuns())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ASSERT_TRUE(ProbeRuns()) << "no probe seen; output:\n" << Output();
             break;
-        }
         case Moment::Window:
-            ASSERT_TRUE(PlatformTest::PrivateXServer::WaitForShownWindow()) << "no window; output:\n" << Output();
+            ASSERT_TRUE(PlatformTest::PrivateXServer::WaitForShownWindow([this] { return GameRuns(); }))
+                << "no window; output:\n" << Output();
             break;
         case Moment::Title:
             AwaitTitle();
@@ -259,7 +282,8 @@ TEST_F(DesktopSession, AWindowDestroyedByAnotherProgramEndsTheGame)
     ExpectCleanEnd();
     Start();
     ASSERT_GT(mGame, 0);
-    EXPECT_TRUE(PlatformTest::PrivateXServer::WaitForPicture()) << "output:\n" << Output();
+    EXPECT_TRUE(PlatformTest::PrivateXServer::WaitForPicture([this] { return GameRuns(); })) << "output:\n"
+                                                                                              << Output();
 }
 
 struct Signal {
@@ -287,6 +311,47 @@ TEST_P(EndSignal, EndsTheGameAsOnAQuit)
     ExpectCleanEnd();
 }
 
+// Two SIGTERMs (a log-out's and a person's kill, say) anywhere in the start,
+// from its first save to its window: the second ends the game at once. Each
+// try sends the first a little later, by less than the two are apart, so that
+// the tries leave no moment of the start out however long it takes.
+TEST_F(DesktopSession, ASecondSigtermEndsTheStartAtOnce)
+{
+    constexpr auto kApart = std::chrono::milliseconds(200);
+    constexpr auto kStep = std::chrono::milliseconds(100);
+    const PlatformTest::XConnection connection;
+    ASSERT_NE(connection.get(), nullptr);
+    bool shown = false;
+    for (auto after = std::chrono::milliseconds(0); !shown; after += kStep) {
+        SCOPED_TRACE(std::to_string(after.count()) + " ms after the start save");
+        if (mGame < 0) {
+            mFolder.Write("config/lumo/registry.txt", kSettings);
+            Start();
+            ASSERT_GT(mGame, 0);
+        }
+        ASSERT_TRUE(SeenWhileTheGameRuns([this] {
+            return Settings().find("\"InProgress\"=dword:1") != std::string::npos;
+        })) << "no start save; output:\n" << Output();
+        std::this_thread::sleep_for(after);
+        shown = !PlatformTest::PrivateXServer::ShownWindows(connection.get()).empty();
+        ::kill(mGame, SIGTERM);
+        // Two that are pending at once are one: a busy machine may not have
+        // run the game between the two.
+        SeenWhileTheGameRuns([this] { return !SignalPending(mGame, SIGTERM); });
+        std::this_thread::sleep_for(kApart);
+        // A game that had ended by then ended as on a quit.
+        siginfo_t before{};
+        ::waitid(P_PID, id_t(mGame), &before, WEXITED | WNOHANG | WNOWAIT);
+        ::kill(mGame, SIGTERM);
+        const std::optional<int> status = AwaitEnd();
+        ASSERT_TRUE(status) << "the game still runs; its output:\n" << Output();
+        if (before.si_pid == 0) {
+            EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM)
+                << "status " << *status << "; output:\n" << Output();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignal,
                          ::testing::Values(Signal{"SIGTERM", SIGTERM, 1}, Signal{"SIGHUPTwice", SIGHUP, 2},
                                            Signal{"SIGINT", SIGINT, 1}),
@@ -312,7 +377,7 @@ TEST_P(KilledUnderABox, TakesTheBoxAlongAndTheNextStartShows)
     AskToClose(x, title[0]);
     const std::string children = "/proc/" + std::to_string(mGame) + "/task/" + std::to_string(mGame) + "/children";
     pid_t box = 0;
-    ASSERT_TRUE(WaitUntil(std::chrono::seconds(30), [&] {
+    ASSERT_TRUE(SeenWhileTheGameRuns([&] {
         const std::string listed = LumoTest::ReadFile(children);
         box = listed.empty() ? 0 : std::stoi(listed);
         // The game's own window is hidden as it ends.
@@ -327,21 +392,14 @@ TEST_P(KilledUnderABox, TakesTheBoxAlongAndTheNextStartShows)
     EXPECT_TRUE(WaitUntil(std::chrono::seconds(5), [&] { return ProcessEnded(box); })) << "the box stays";
 
     std::filesystem::remove(settings);
-    mFolder.Write("config/lumo/registry.txt", "[SOFTWARE\\DravikGames\\Zentrova]\n\"ScreenMode\"=dword:0\n");
+    mFolder.Write("config/lumo/registry.txt", kSettings);
     Start();
     ASSERT_GT(mGame, 0);
-    const bool shown = WaitUntil(std::chrono::seconds(30), [&] {
-        int ended = 0;
-        if (::waitpid(mGame, &ended, WNOHANG) == mGame) {
-            mGame = -1;
-            return true;
-        }
-        for (Window window : PlatformTest::PrivateXServer::ShownWindows(x))
-            if (OwnerOf(x, window) == mGame)
-                return true;
-        return false;
+    const bool shown = SeenWhileTheGameRuns([&] {
+        const std::vector<Window> windows = PlatformTest::PrivateXServer::ShownWindows(x);
+        return std::any_of(windows.begin(), windows.end(), [&](Window w) { return OwnerOf(x, w) == mGame; });
     });
-    EXPECT_TRUE(shown && mGame > 0) << "the next start showed nothing; output:\n" << Output();
+    EXPECT_TRUE(shown) << "the next start showed nothing; output:\n" << Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledUnderABox,

@@ -109,10 +109,11 @@ TEST(TemporaryFiles, TheSweepTakesOnlyStaleFilesOfOurNamesAndLogsEach)
 // going on there may be another machine's: it is not ours to sweep, wherever
 // the link that leads there stands on the way (DravikGames is the natural
 // one to link: the game makes Zentrova itself). Nor is a marked file another
-// user's, or one with a second name: no write of ours leaves such a file.
+// user's, or one with a second name: no write of ours leaves such a file,
+// and a person's second name for the file written keeps it as it was.
 TEST(TemporaryFiles, TheSweepTakesOnlyOurOwnFilesInAFolderReachedThroughNoLink)
 {
-    enum class Odd { kNothing, kAnotherUsers, kSecondName };
+    enum class Odd { kNothing, kAnotherUsers, kSecondName, kNameOfTheFileWritten };
     const std::string file = "home/.local/share/DravikGames/Zentrova/users.dat";
     const struct {
         const char* name;
@@ -132,6 +133,8 @@ TEST(TemporaryFiles, TheSweepTakesOnlyOurOwnFilesInAFolderReachedThroughNoLink)
         {"a link named from the working folder", "home/.local/share/DravikGames", true, Odd::kNothing, false},
         {"another user's file", "", false, Odd::kAnotherUsers, false},
         {"a file with a second name", "", false, Odd::kSecondName, false},
+        // Its other name goes as the write replaces the file.
+        {"a second name of the file written", "", false, Odd::kNameOfTheFileWritten, false},
     };
     const bool root = ::geteuid() == 0;
     for (const auto& c : cases) {
@@ -151,6 +154,11 @@ TEST(TemporaryFiles, TheSweepTakesOnlyOurOwnFilesInAFolderReachedThroughNoLink)
         LumoTest::PlantedTemporaries planted(std::filesystem::path(top / real).parent_path(), "users.dat");
         if (c.odd == Odd::kSecondName)
             std::filesystem::create_hard_link(planted.Stale(), top / "kept");
+        if (c.odd == Odd::kNameOfTheFileWritten) {
+            std::filesystem::remove(planted.Stale());
+            std::filesystem::create_hard_link(top / real, planted.Stale());
+            MakeOld(planted.Stale());
+        }
         if (root)
             LumoTest::GiveToOrdinaryUser(top.Path());
         if (c.odd == Odd::kAnotherUsers) {
@@ -163,6 +171,9 @@ TEST(TemporaryFiles, TheSweepTakesOnlyOurOwnFilesInAFolderReachedThroughNoLink)
             std::string error;
             ASSERT_TRUE(WriteFileAtomically(c.relative ? file : top / file, "saved", &error)) << error;
             EXPECT_EQ(LumoTest::ReadFile(top / real), "saved");
+            if (c.odd == Odd::kNameOfTheFileWritten) {
+                EXPECT_EQ(LumoTest::ReadFile(planted.Stale()), "from the laptop");
+            }
             if (c.swept) {
                 planted.ExpectSwept();
             } else {
@@ -172,6 +183,29 @@ TEST(TemporaryFiles, TheSweepTakesOnlyOurOwnFilesInAFolderReachedThroughNoLink)
         ASSERT_FALSE(end.timedOut);
         EXPECT_EQ(end.exitCode, 0);
     }
+}
+
+// A folder named from the working folder is known by where it is: the same
+// name from another working folder is swept in its turn, even where the
+// folder there has the number of one swept before (a new folder may be given
+// a removed one's; here the folder swept, moved there, has it for certain).
+TEST(TemporaryFiles, AFolderNamedFromTheWorkingFolderIsKnownByWhereItIs)
+{
+    LumoTest::TempFolder top;
+    top.Write("first/data/users.dat", "first");
+    std::filesystem::create_directories(top / "second");
+    const LumoTest::ChildEnd end = LumoTest::RunAsOrdinaryUser(top.Path(), [&] {
+        std::string error;
+        ASSERT_EQ(::chdir((top / "first").c_str()), 0);
+        ASSERT_TRUE(WriteFileAtomically("data/users.dat", "saved", &error)) << error;
+        std::filesystem::rename(top / "first/data", top / "second/data");
+        ASSERT_EQ(::chdir((top / "second").c_str()), 0);
+        LumoTest::PlantedTemporaries planted(top / "second/data", "users.dat");
+        ASSERT_TRUE(WriteFileAtomically("data/users.dat", "saved again", &error)) << error;
+        planted.ExpectSwept();
+    });
+    ASSERT_FALSE(end.timedOut);
+    EXPECT_EQ(end.exitCode, 0);
 }
 
 // The signal handler names its temporary by the process: each number gives

@@ -23,9 +23,9 @@ namespace PlatformTest {
 
 namespace {
 
-constexpr int kStartTimeoutMs = 10000;
-// A program that loads under the address checker takes its time.
-constexpr int kPictureTimeoutMs = 60000;
+// For what no process of its own brings: the box of the process that waits.
+constexpr auto kShownBound = std::chrono::seconds(10);
+constexpr int kLookMs = 20;
 
 // The test's own connections, and the handler errors went to before.
 std::mutex gOwnMutex;
@@ -52,16 +52,22 @@ pid_t Spawn(std::vector<std::string> arguments)
     return posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? child : -1;
 }
 
-// Asks the server on a connection of its own until the answer is yes or the
-// time is up.
-bool WaitUntil(int timeoutMs, const std::function<bool(Display*)>& seen)
+// Whether the child runs yet; one that ended is left for Stop to reap.
+bool Runs(pid_t child)
+{
+    siginfo_t ended{};
+    return child > 0 && waitid(P_PID, id_t(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0;
+}
+
+// Asks the server on a connection of its own until the answer is yes or
+// what would bring it no longer may.
+bool WaitUntil(const std::function<bool()>& coming, const std::function<bool(Display*)>& seen)
 {
     const XConnection connection;
     Display* display = connection.get();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     bool yes = false;
-    while (display && !(yes = seen(display)) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (display && !(yes = seen(display)) && coming())
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
     return yes;
 }
 
@@ -147,9 +153,11 @@ void PrivateXServer::EndServer()
     mServer = -1;
 }
 
-bool PrivateXServer::WaitForShownWindow()
+bool PrivateXServer::WaitForShownWindow(const std::function<bool()>& coming)
 {
-    return WaitUntil(kStartTimeoutMs, [](Display* display) { return !ShownWindows(display).empty(); });
+    const auto deadline = std::chrono::steady_clock::now() + kShownBound;
+    const std::function<bool()> bounded = [deadline] { return std::chrono::steady_clock::now() < deadline; };
+    return WaitUntil(coming ? coming : bounded, [](Display* display) { return !ShownWindows(display).empty(); });
 }
 
 int PrivateXServer::DestroyShownWindows()
@@ -164,9 +172,9 @@ int PrivateXServer::DestroyShownWindows()
     return int(shown.size());
 }
 
-bool PrivateXServer::WaitForPicture()
+bool PrivateXServer::WaitForPicture(const std::function<bool()>& coming)
 {
-    return WaitUntil(kPictureTimeoutMs, [](Display* display) {
+    return WaitUntil(coming, [](Display* display) {
         const int width = DisplayWidth(display, DefaultScreen(display));
         const int height = DisplayHeight(display, DefaultScreen(display));
         XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, unsigned(width), unsigned(height),
@@ -189,15 +197,17 @@ void PrivateXServer::StartServer(const std::string& screen)
         mFailure = "no pipe";
         return;
     }
-    // The server picks a free display and writes its number to the pipe.
+    // The server picks a free display and writes its number to the pipe,
+    // however long a busy machine makes it take, unless it ends.
     mServer = Spawn({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", screen, "-nolisten",
                      "tcp"});
     close(ends[1]);
     std::string number;
     pollfd waiting{ends[0], POLLIN, 0};
-    char c = 0;
-    while (mServer > 0 && poll(&waiting, 1, kStartTimeoutMs) > 0 && read(ends[0], &c, 1) == 1 && c != '\n')
-        number += c;
+    for (char c = 0; Runs(mServer) && c != '\n';) {
+        if (poll(&waiting, 1, kLookMs) > 0 && read(ends[0], &c, 1) == 1 && c != '\n')
+            number += c;
+    }
     close(ends[0]);
     if (number.empty()) {
         mFailure = "Xvfb did not start";
@@ -218,7 +228,7 @@ void PrivateXServer::StartWindowManager()
     // what came while it started unread until something more came, a new
     // window's map among it, so that the window's owner waited for good.
     Window asking = None;
-    const bool answered = WaitUntil(kStartTimeoutMs, [&](Display* display) {
+    const bool answered = WaitUntil([this] { return Runs(mWindowManager); }, [&](Display* display) {
         const Window root = DefaultRootWindow(display);
         const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
         if (asking == None)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -50,15 +51,16 @@ public:
     // The windows of clients shown on the screen (with no window manager, the
     // top-level ones are the root's children).
     static std::vector<XWindow> ShownWindows(XDisplay* display);
-    // Waits, a bounded time, until a window of some client shows on the
-    // server; false when none did.
-    static bool WaitForShownWindow();
+    // Waits until a window of some client shows on the server: while the
+    // condition holds (the program to show it still runs, however slow the
+    // machine) or, without one, a bounded time; false when none showed.
+    static bool WaitForShownWindow(const std::function<bool()>& coming = {});
     // Destroys every window shown on the screen from a connection of its
     // own, as another program may; how many there were.
     static int DestroyShownWindows();
-    // Waits, a bounded time, until something is drawn on the screen (a pixel
-    // that is not black); false when nothing was.
-    static bool WaitForPicture();
+    // Waits, while the condition holds, until something is drawn on the
+    // screen (a pixel that is not black); false when nothing was.
+    static bool WaitForPicture(const std::function<bool()>& coming);
 
 private:
     void StartServer(const std::string& screen);
