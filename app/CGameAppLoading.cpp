@@ -304,6 +304,7 @@ void CGameApp::InitSequences()
 {
     mBanner->Reset();
     LevelHostLinks& host = mLevelHost->Links();
+    host.mBanner = mBanner.get();
     PhaseLinks phases;
     phases.mApp = this;
     phases.mProcessor = mProcessor.get();

@@ -1,6 +1,7 @@
 #include "app/CGameLevelHost.h"
 
 #include "app/CGameApp.h"
+#include "game/board/bonuses/CBonusBanner.h"
 #include "game/board/bonuses/CBonusBase.h"
 #include "game/board/bonuses/CBonusShell.h"
 #include "game/board/bonuses/CFieldBonuses.h"
@@ -62,7 +63,8 @@ bool CGameLevelHost::BlockMovesPending() const { return mLinks.mProcessor->Pendi
 
 bool CGameLevelHost::FieldMoving() const
 {
-    return BlockMovesPending() || !mLinks.mField->DetachedBlocks().empty() || mLinks.mSuperBonus->Running();
+    return BlockMovesPending() || !mLinks.mField->DetachedBlocks().empty() || mLinks.mSuperBonus->Running() ||
+           mLinks.mProcessor->BonusAtWork();
 }
 
 void CGameLevelHost::SetArrows(bool stop, bool dim, bool hide, bool show, bool flash)
@@ -147,6 +149,9 @@ bool CGameLevelHost::ClosedShellUnderBall() const
 
 void CGameLevelHost::SetUpField(int32_t shape)
 {
+    // What the last field's landings and bonuses put up belongs to that field.
+    mLinks.mProcessor->FinishScorePopups();
+    mLinks.mBanner->Clear();
     if (shape < 0 || !mLinks.mField->SetupFromLevel(*mLinks.mShapes, shape))
         mLinks.mField->ResetForLevel();
 }

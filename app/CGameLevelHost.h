@@ -6,6 +6,7 @@
 class CBackground;
 class CBall;
 class CGameApp;
+class CBonusBanner;
 class CBonusBase;
 class CBoardWidget;
 class CBonusShell;
@@ -32,6 +33,7 @@ struct LevelHostLinks {
     CObjBase* mObjects = nullptr;
     CBackground* mBackground = nullptr;
     CBonusBase* mBonusBase = nullptr;
+    CBonusBanner* mBanner = nullptr;
     CFieldBonuses* mBonuses = nullptr;
     CBonusShell* mShell = nullptr;
     CSuperBonus* mSuperBonus = nullptr;

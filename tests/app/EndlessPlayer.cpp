@@ -1,8 +1,12 @@
 #include "tests/app/EndlessPlayer.h"
 
 #include "app/CGameApp.h"
+#include "game/board/bonuses/CBonusBanner.h"
+#include "game/board/bonuses/CFieldBonuses.h"
 #include "game/board/field/CCellGrid.h"
+#include "game/board/field/CFieldBlock.h"
 #include "game/board/levels/CLevelController.h"
+#include "game/board/play/CGameProcessor.h"
 #include "game/data/animation/CAnimBase.h"
 #include "game/data/pictures/CSceneObj.h"
 #include "game/screens/play/CGamePanel.h"
@@ -67,6 +71,42 @@ void EndlessPlayer::WatchPosition()
     } else if (grid.ColourHistogram(kGrey) > 0) {
         mGreyAtStart[mPosition] = grid.ColourHistogram(kGrey);
     }
+    const std::string fault = FieldFault(mPosition);
+    if (!fault.empty())
+        mFieldFaults[mPosition] = fault;
+}
+
+std::string EndlessPlayer::FieldFault(int32_t position) const
+{
+    const CGameField& field = *mGame.Field();
+    const CCellGrid& grid = field.Grid();
+    const int32_t kind = mKinds.at(position);
+    const int32_t colours = grid.Parameters().mBlockTypes;
+    std::string fault;
+    for (int32_t colour = colours; colour < CCellGrid::kMaxColours; ++colour)
+        if (kind != CLevelController::kPuzzleKind && grid.ColourHistogram(colour) > 0)
+            fault += "colour " + std::to_string(colour) + " of a level dealing " + std::to_string(colours) + "; ";
+    if (kind == CLevelController::kCrazyKind && grid.ColourHistogram(colours - 1) == grid.CellCount())
+        fault += "every block done; ";
+    // A field laid for the level: a puzzle's own, and the one after a puzzle or a crazy level.
+    const auto previous = mKinds.find(position - 1);
+    const bool laid = kind == CLevelController::kPuzzleKind ||
+                      (previous != mKinds.end() && previous->second != CLevelController::kEndlessKind);
+    if (laid && (mGame.Processor()->PopupCellsInUse() > 0 || mGame.BonusBanner()->Showing()))
+        fault += "the last field's popups; ";
+    return fault;
+}
+
+int32_t EndlessPlayer::BonusCell() const
+{
+    const CGameField& field = *mGame.Field();
+    for (int32_t cell = 0; cell < field.Grid().CellCount(); ++cell) {
+        const CFieldBlock* block = field.Record(cell).mBlock;
+        if (block != nullptr && block->mBonus != nullptr && CFieldBonuses::IsArmed(*block->mBonus) &&
+            mMouse.GroupTaken(cell) > 0)
+            return cell;
+    }
+    return -1;
 }
 
 bool EndlessPlayer::CrazyColourShown() const
@@ -94,7 +134,8 @@ void EndlessPlayer::PlayField()
     } else if (kind == CLevelController::kCrazyKind) {
         PlayCrazy();
     } else {
-        const int32_t take = mMouse.PickCell(true);
+        const int32_t bonus = mFiresBonuses ? BonusCell() : -1;
+        const int32_t take = bonus >= 0 ? bonus : mMouse.PickCell(true);
         ClickCell(take >= 0 ? take : mMouse.PickCell(false));
     }
 }

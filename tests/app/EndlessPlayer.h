@@ -35,6 +35,11 @@ public:
     const std::map<int32_t, bool>& UnsolvableAtStart() const { return mUnsolvableAtStart; }
     // For each crazy level's position, whether the HUD showed a block of the colour asked.
     const std::map<int32_t, bool>& ColourShown() const { return mColourShown; }
+    // Positions whose level began on a field it cannot be played on, with what was wrong: blocks of a
+    // colour the level does not deal, a crazy level with every block done, the last field's popups.
+    const std::map<int32_t, std::string>& FieldFaults() const { return mFieldFaults; }
+    // A person who also lands on the bonus blocks of groups, firing them, as the game invites.
+    void SetFiresBonuses(bool fires) { mFiresBonuses = fires; }
     std::string Report() const;
 
 private:
@@ -46,6 +51,10 @@ private:
     void WatchPosition();
     // Whether the HUD's indicator shows a block of the crazy level's colour now.
     bool CrazyColourShown() const;
+    // What is wrong with the field the level at the position begins on, or nothing.
+    std::string FieldFault(int32_t position) const;
+    // A cell of an armed bonus on a group a landing takes, or -1.
+    int32_t BonusCell() const;
 
     int32_t mGoal;
     bool mGoalReached = false;
@@ -55,6 +64,8 @@ private:
     std::map<int32_t, int32_t> mGreyAtStart;
     std::map<int32_t, bool> mUnsolvableAtStart;
     std::map<int32_t, bool> mColourShown;
+    std::map<int32_t, std::string> mFieldFaults;
+    bool mFiresBonuses = false;
     // The field the planning plays on, apart from the game's.
     CGameField mPlan;
     BoardTest::PuzzleSolver mSolver;

@@ -3,6 +3,7 @@
 #include "app/CGameApp.h"
 #include "game/board/field/CCellGrid.h"
 #include "game/board/field/CGameField.h"
+#include "game/board/levels/CLevelController.h"
 #include "game/board/play/CBall.h"
 #include "game/screens/play/CBoardWidget.h"
 
@@ -90,6 +91,9 @@ void GamePlayer::ClickCell(int32_t cell)
 void GamePlayer::Send(int32_t cell)
 {
     const int32_t width = mGame.Field()->Width();
+    mSentToGroup = mMouse.GroupTaken(cell) >= mGame.Field()->Grid().MatchCount() &&
+                   mGame.LevelController()->LevelKind() != CLevelController::kCrazyKind;
+    mTakenAtSend = TakenSoFar();
     mMouse.ClickCell(cell % width, cell / width);
     ++mCellClicks;
     mWaitUntil = mUpdate + kAfterCell;
@@ -113,9 +117,19 @@ bool GamePlayer::ClickWhenDue(int32_t window)
 void GamePlayer::WatchLanding()
 {
     const bool down = !mGame.Ball()->Has(CBall::kFalling | CBall::kFlying);
-    if (down && !mBallDown)
+    if (down && !mBallDown) {
         mLandedAt = mUpdate;
+        if (mSentToGroup && TakenSoFar() == mTakenAtSend)
+            mMissedGroups.push_back(mUpdate);
+        mSentToGroup = false;
+    }
     mBallDown = down;
+}
+
+int32_t GamePlayer::TakenSoFar() const
+{
+    const CGameField& field = *mGame.Field();
+    return mGame.LevelController()->Score() + field.Grid().ColourHistogram(field.ReservedColour());
 }
 
 void GamePlayer::PlayCrazy()

@@ -31,6 +31,9 @@ public:
 
     // Every window in the order it was shown, each time it was shown.
     const std::vector<int32_t>& WindowsSeen() const { return mWindowsSeen; }
+    // The updates of the landings, outside a crazy level, that took nothing of
+    // the group of three or more the ball was sent to.
+    const std::vector<int32_t>& MissedGroups() const { return mMissedGroups; }
     int32_t CellClicks() const { return mCellClicks; }
 
 protected:
@@ -68,6 +71,9 @@ private:
     void Send(int32_t cell);
     // A person's click, due once its reaction is over; false while it waits.
     bool ClickWhenDue(int32_t window);
+    // What the field shows of the groups taken so far: the score, plus the
+    // grey a puzzle's taken groups leave.
+    int32_t TakenSoFar() const;
 
     int32_t mReaction = 0;
     bool mBallDown = true;
@@ -80,6 +86,10 @@ private:
     int32_t mFieldReady = 0;
     int32_t mCellClicks = 0;
     std::vector<int32_t> mWindowsSeen;
+    // Whether the ball is on its way to a group it takes, and what was taken when it was sent.
+    bool mSentToGroup = false;
+    int32_t mTakenAtSend = 0;
+    std::vector<int32_t> mMissedGroups;
 };
 
 } // namespace AppTest

@@ -91,7 +91,11 @@ void CBonusBomb::Update(CAnimTrack& track)
 {
     CAnimInstance* explosion = mLinks.mBase->mBomb.mExplosion;
     if (&track == mTrack) {
-        if (mState == kWaiting)
+        // The blocks the landing's own group set moving stand where the area is emptied: the bomb
+        // goes off once they are at rest, and its field step never runs over theirs.
+        if (mState == kWaiting && mLinks.mProcessor->PendingBlockMoves() != 0)
+            mLinks.mProcessor->RestartTimer(mTrack, 0.0f);
+        else if (mState == kWaiting)
             StartDestruction();
         else if (mState == kDestroying)
             Destroy();

@@ -470,7 +470,7 @@ void CBonusPowerball::Finish()
     CGameProcessor& processor = *mLinks.mProcessor;
     CGameField& field = *mLinks.mField;
     CBall& ball = *mLinks.mBall;
-    if (processor.State() == 0)
+    if (!processor.Busy())
         ball.ClearState(CBall::kFrozen | CBall::kHeld);
     processor.Player().Detach(mTrack);
     processor.Player().Detach(mFinalFade);

@@ -335,7 +335,8 @@ void CFieldBonuses::OnFadeEnd(CAnimTrack& track)
 
 void CFieldBonuses::ClearBonusState()
 {
-    if (mLinks.mProcessor->State() != 0)
+    // A level end that holds play keeps it held; the endless game's goes on over the field.
+    if (mLinks.mProcessor->Busy())
         return;
     mLinks.mField->Effects().mBonusInAction = 0;
     mLinks.mProcessor->ClearBusy();

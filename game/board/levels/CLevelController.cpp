@@ -127,9 +127,10 @@ void CLevelController::StartLevel(int32_t graph, int32_t position)
     mLevel = &mTable.Level(index);
     const LevelRecord& level = *mLevel;
     // The endless game plays on over the field the last level left, except
-    // where that field cannot serve: a puzzle is its own field, and the grey a
-    // solved puzzle leaves holds nothing for the next level to take or turn.
-    mFieldLaid = !carryOver || level.mLevelType == 1 || (previous != nullptr && previous->mLevelType == 1);
+    // where that field cannot serve: a puzzle is its own field, the grey a
+    // solved puzzle leaves holds nothing for the next level to take or turn,
+    // and a won crazy level leaves one colour everywhere.
+    mFieldLaid = !carryOver || level.mLevelType == 1 || (previous != nullptr && previous->mLevelType != 0);
     mHost.SetPanelLayout(mode, level.mLevelType == 1);
     if (onload != -1 && onload != mOnload)
         ApplyOnload(onload);
@@ -180,6 +181,9 @@ void CLevelController::StartLevel(int32_t graph, int32_t position)
         SetProgress(0);
         ApplyCheckpoint(0);
     }
+    // A field kept from a level that dealt more colours holds some this one never deals.
+    for (int32_t colour = mColourCount; colour < CCellGrid::kMaxColours && !mFieldLaid; ++colour)
+        mFieldLaid = mGrid.ColourHistogram(colour) > 0;
     // The random fill draws from the checkpoint's colours and queue side, so
     // they are set before it.
     if (mFieldLaid) {

@@ -26,7 +26,8 @@ public:
     virtual void ShowPopup(int32_t kind, int32_t value) = 0;
     virtual void StartHazardBall() = 0;
     virtual bool BlockMovesPending() const = 0;
-    // Blocks of the field still on the move: a group leaving, lines closing up, a superbonus rising.
+    // Blocks of the field still on the move: a group leaving, lines closing up, a superbonus rising,
+    // a fired bomb, powerball or randomizer yet to act.
     virtual bool FieldMoving() const = 0;
     // Arrow markers of a puzzle level: stop and hide removes them.
     virtual void SetArrows(bool stop, bool dim, bool hide, bool show, bool flash) = 0;
@@ -53,7 +54,7 @@ public:
     virtual bool ClosedShellUnderBall() const = 0;
 
     // Field.
-    // A fixed shape, or a random fill when shape is -1.
+    // A fixed shape, or a random fill when shape is -1; the popups over the last field go with it.
     virtual void SetUpField(int32_t shape) = 0;
     virtual void ApplyOnload(int32_t gameBorder, int32_t background, int32_t ball) = 0;
     // The crazy level's turn counter: blocks not yet showing the crazy colour.

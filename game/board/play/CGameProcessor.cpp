@@ -15,6 +15,7 @@
 #include "game/data/animation/CTrackBase.h"
 #include "game/data/pictures/CImageTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -195,6 +196,14 @@ void CGameProcessor::RestartTimer(CAnimTrack* track, float time)
     track->mRunning = 1;
     track->mRepeatCount = 1;
     mPlayer.ClearFinished(track);
+}
+
+bool CGameProcessor::BonusAtWork() const
+{
+    return std::any_of(mSlots.begin(), mSlots.end(), [](const ProcessSlot& slot) {
+        return slot.mKind == kProcessBomb || slot.mKind == kProcessPowerBall ||
+               slot.mKind == kProcessRandomizeRing || slot.mKind == kProcessRandomizeColours;
+    });
 }
 
 int32_t CGameProcessor::LiveProcesses() const

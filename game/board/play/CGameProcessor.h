@@ -185,6 +185,8 @@ public:
     const CAnimPlayer& Player() const { return mPlayer; }
 
     int32_t PendingBlockMoves() const { return mPendingBlockMoves; }
+    // A fired bonus that empties or recolours cells has not yet done so.
+    bool BonusAtWork() const;
     float SettleTimer() const { return mSettleTimer; }
     bool Busy() const { return mBusy != 0; }
     // Play goes on: bonuses may come on again.

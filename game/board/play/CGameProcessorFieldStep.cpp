@@ -45,7 +45,6 @@ void CGameProcessor::ProcessGroups(int32_t group, bool withoutTimer)
 
     grid.UpdateQueue();
     const int32_t direction = grid.Direction();
-    mPendingBlockMoves = 0;
     CCellRuns* runs = CCellRuns::Current();
     const bool recording = runs && runs->Recording();
     if (recording)

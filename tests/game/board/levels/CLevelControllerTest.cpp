@@ -405,20 +405,30 @@ TEST_F(CLevelControllerTest, TheEndlessGameGoesStraightOnKeepingEnergyAndScore)
 
 // The endless game plays on over the field the last level left, but a puzzle
 // lays its own, and so does the level after it, whose grey would hold nothing
-// to take; a level that lays its field waits for the last one's blocks to rest.
+// to take, and a level whose colours the kept field goes beyond; a level that
+// lays its field waits for the last one's blocks to rest.
 TEST_F(CLevelControllerTest, TheEndlessGameLaysAFieldForAPuzzleAndTheLevelAfterIt)
 {
     Play(2, 0);
     struct Next {
         int32_t position;
+        // The field the last level ends on, unless it is a puzzle.
+        std::vector<std::string> kept;
         bool laid;
     };
-    for (const Next& next : {Next{1, false}, Next{2, true}, Next{3, true}, Next{4, false}}) {
+    const std::vector<std::string> ownColours = {"00011", "22211", "33312"};
+    const Next table[] = {{1, ownColours, false},
+                          {2, ownColours, true},
+                          {3, {}, true},
+                          {4, {"00011", "22211", "33314"}, true}};
+    for (const Next& next : table) {
         const std::string context = "position " + std::to_string(next.position);
-        if (mLevels.Level().mLevelType == 1)
+        if (mLevels.Level().mLevelType == 1) {
             Field({"44444", "44444", "44444"});
-        else
+        } else {
+            Field(next.kept);
             mLevels.AddPoints(60);
+        }
         mLevels.SetChanged();
         mLevels.CheckLevelEnd();
         ASSERT_EQ(mLevels.State(), CLevelController::kCompleted) << context;
@@ -436,7 +446,6 @@ TEST_F(CLevelControllerTest, TheEndlessGameLaysAFieldForAPuzzleAndTheLevelAfterI
                                       [](const std::string& call) { return call.rfind("Field ", 0) == 0; });
         EXPECT_EQ(laid, next.laid) << context;
         EXPECT_EQ(mHost.Has("Ball " + std::to_string(next.laid) + " 0,0"), true) << context;
-        Field({"00011", "22211", "33314"});
     }
 }
 
