@@ -102,6 +102,8 @@ void CGameLevelHost::ResetBall(bool placeOnCell, int32_t column, int32_t row)
         return;
     ball.PlaceOnCell(column, row);
     mLinks.mField->SetExcludedCell(column, row);
+    // The board aims at the ball's cell: a click there is no jump, and a landing bumps that block.
+    mLinks.mBoard->CenterOnField();
     ball.LogTiming();
 }
 

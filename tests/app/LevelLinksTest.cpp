@@ -42,6 +42,9 @@ constexpr int32_t kTakeThree[2] = {4, 3};
 constexpr int32_t kTakeRow[2] = {2, 2};
 // The endless game's second level generates bonuses.
 constexpr int32_t kBonusPosition = 1;
+// The endless game's fourth level is a puzzle, which lays a field of its own
+// after the points level before it.
+constexpr int32_t kBeforeEndlessPuzzle = 2;
 
 // The links between the parts of the game in play, seen on the program with
 // the archive it ships.
@@ -249,4 +252,47 @@ TEST_F(LevelLinksTest, TheLevelMapShowsTheCupsEarned)
 }
 
 } // namespace
+// In the endless game the puzzle after a won level lays its field and puts the
+// ball on its own cell; the board aims there too, so a click on the cell the
+// winning landing left is a jump like any other.
+TEST_F(LevelLinksTest, AnEndlessLevelOnALaidFieldTakesAFirstClickOnTheCellTheBallLeft)
+{
+    StartWith(SavedEndlessGame(kBeforeEndlessPuzzle));
+    int32_t left[2] = {-1, -1};
+    int32_t ball[2] = {-1, -1};
+    int32_t aimed[2] = {-1, -1};
+    bool taken = false;
+    std::vector<Step> steps = ToEndlessGame();
+    steps.push_back({"the winning landing", [] { return true; },
+                     [&] {
+                         ASSERT_TRUE(ScoringCell(&left[0], &left[1]));
+                         CLevelController& levels = *mGame->LevelController();
+                         levels.SetPoints(levels.Level().mPointsToComplete - 1);
+                         Mouse().ClickCell(left[0], left[1]);
+                     },
+                     0});
+    steps.push_back({"the puzzle to take a click",
+                     [this] {
+                         const CLevelController& levels = *mGame->LevelController();
+                         return levels.CurrentPosition() == kBeforeEndlessPuzzle + 1 && FieldTakesClick();
+                     },
+                     [&] {
+                         ball[0] = mGame->LevelController()->Level().mBallColumn;
+                         ball[1] = mGame->LevelController()->Level().mBallRow;
+                         aimed[0] = mGame->Board()->TargetColumn();
+                         aimed[1] = mGame->Board()->TargetRow();
+                         Mouse().ClickCell(left[0], left[1]);
+                     },
+                     0});
+    steps.push_back({"the ball to go",
+                     [&] { return mGame->Ball()->Has(CBall::kFlying) || mUpdate >= mStepSince + 100; },
+                     [&] { taken = mGame->Ball()->Has(CBall::kFlying); }, 0});
+    Play(steps);
+
+    ASSERT_FALSE(left[0] == ball[0] && left[1] == ball[1]) << "the puzzle's ball starts where the landing was";
+    EXPECT_EQ(aimed[0], ball[0]);
+    EXPECT_EQ(aimed[1], ball[1]);
+    EXPECT_TRUE(taken);
+}
+
 } // namespace AppTest

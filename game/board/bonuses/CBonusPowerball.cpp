@@ -470,6 +470,9 @@ void CBonusPowerball::Finish()
     CGameProcessor& processor = *mLinks.mProcessor;
     CGameField& field = *mLinks.mField;
     CBall& ball = *mLinks.mBall;
+    // The processor holds the ball itself for a lost level or the map game's
+    // level end; an endless level handing over to the next does not, and the
+    // next level plays this ball.
     if (!processor.Busy())
         ball.ClearState(CBall::kFrozen | CBall::kHeld);
     processor.Player().Detach(mTrack);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace BoardTest {
 namespace {
@@ -193,6 +194,39 @@ TEST_F(CBonusPowerballTest, ShotsScoreEachGroupOnceInOrderAndTheFieldClosesUp)
             Paint(cell, (cell % mField.Width() + cell / mField.Width()) % 2);
     }
 }
+
+// The level's end under a running powerball: the game mode, the processor
+// state it enters and whether the ball is still held when the powerball ends.
+struct LevelEnd {
+    const char* name;
+    int32_t gameMode;
+    int32_t state;
+    bool held;
+};
+
+class PowerballAtLevelEndTest : public CBonusPowerballTest, public testing::WithParamInterface<LevelEnd> {};
+
+// A powerball that outlasts its level lets the ball go when it ends unless
+// the processor holds the ball itself: the endless game hands the ball over
+// to its next level, while a lost level and the map game's won one keep it.
+TEST_P(PowerballAtLevelEndTest, LetsTheBallGoUnlessTheLevelsEndHoldsIt)
+{
+    const LevelEnd& end = GetParam();
+    mLevel.mGameMode = end.gameMode;
+    PaintThreeGroups();
+    ASSERT_TRUE(mPower.Activate());
+    mProcessor.SetState(end.state);
+    for (int32_t i = 0; i < 5000 && mPower.GetState() != CBonusPowerball::kIdle; ++i)
+        Frame();
+    ASSERT_EQ(mPower.GetState(), CBonusPowerball::kIdle);
+    EXPECT_EQ(mBall.Has(CBall::kHeld), end.held);
+    EXPECT_EQ(mBall.Has(CBall::kFrozen), end.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PowerballAtLevelEndTest,
+                         testing::Values(LevelEnd{"EndlessWon", 2, 2, false}, LevelEnd{"EndlessLost", 2, 1, true},
+                                         LevelEnd{"MapWon", 1, 2, true}),
+                         [](const testing::TestParamInfo<LevelEnd>& end) { return std::string(end.param.name); });
 
 // Drawn, the beam's last piece shows the turned frame through its mask only:
 // nothing of it outside, something inside.
