@@ -10,6 +10,7 @@
 #include "tests/app/WindowCommands.h"
 #include "tests/game/board/field/FieldPicture.h"
 
+#include <set>
 #include <sstream>
 
 namespace AppTest {
@@ -20,20 +21,37 @@ using namespace GUIWindowId;
 // The puzzles' grey and their way of closing up: upwards, grey in from below.
 constexpr int32_t kGrey = BoardTest::PuzzleSolver::kGrey;
 constexpr int32_t kPuzzleShift = 0;
+// Five minutes of play, far beyond the longest level a person wins.
+constexpr int32_t kLongestLevel = 30000;
 
 } // namespace
 
-EndlessPlayer::EndlessPlayer(CGameApp& game, GameMouse mouse, int32_t goal)
-    : GamePlayer(game, mouse), mGoal(goal), mSolver(mPlan, kPuzzleShift)
+EndlessPlayer::EndlessPlayer(CGameApp& game, GameMouse mouse, int32_t goal, int32_t mostTries)
+    : GamePlayer(game, mouse), mGoal(goal), mMostTries(mostTries), mLandings(game, mouse), mSolver(mPlan, kPuzzleShift)
 {
     BoardTest::PrepareField(mPlan, BoardTest::PuzzleSolver::Rules());
+}
+
+void EndlessPlayer::Watch()
+{
+    if (const int32_t group = mLandings.Update(); group > 0) {
+        Fault("a landing on a group of " + std::to_string(group) + " took nothing");
+        CloseLevel();
+    }
+    if (mPosition >= 0 && !mGoalReached && mUpdate - mBegan > kLongestLevel) {
+        Fault("still in play after " + std::to_string(kLongestLevel / 100) + " s");
+        CloseLevel();
+    }
 }
 
 void EndlessPlayer::OnWindow(int32_t window)
 {
     // A lost level ends the run: the next try starts from the menu.
-    if (window == kScoreGameover || window == kScoreGameoverHiscore)
-        mPosition = -1;
+    if (window != kScoreGameover && window != kScoreGameoverHiscore)
+        return;
+    const CLevelController& levels = *mGame.LevelController();
+    mLost.emplace_back(levels.CurrentPosition(), levels.FailReason());
+    mPosition = -1;
 }
 
 void EndlessPlayer::ActOnWindow(int32_t window)
@@ -43,12 +61,45 @@ void EndlessPlayer::ActOnWindow(int32_t window)
         Press(Command::kMenuEndless);
         return;
     case kGameContinue:
+        // Only a closed level is there to continue: a lost run is over.
+        if (!mClosing)
+            mFaults.push_back("update " + std::to_string(mUpdate) +
+                              ": the menu offers to continue a run that was not closed");
+        mClosing = false;
         Press(Command::kContinueGame);
+        return;
+    case kPauseScore:
+        Press(mClosing ? Command::kPauseScoreLeave : Command::kPauseScoreResume);
+        return;
+    case kPauseBasic:
+        Press(mClosing ? Command::kPauseBasicLeave : Command::kPauseBasicResume);
+        return;
+    case kMenuConfirm:
+        Press(mClosing ? Command::kLeaveConfirmed : Command::kStayInGame);
         return;
     default:
         Press(OnwardCommand(window));
         return;
     }
+}
+
+void EndlessPlayer::CloseLevel()
+{
+    if (mClosing || mPosition < 0)
+        return;
+    mClosing = true;
+    ++mContinued[mPosition];
+    mPosition = -1;
+}
+
+void EndlessPlayer::Fault(const std::string& what)
+{
+    const CLevelController& levels = *mGame.LevelController();
+    const int32_t level = int32_t(&levels.Level() - &levels.Table().Level(0));
+    std::ostringstream out;
+    out << "position " << levels.CurrentPosition() << " \"" << levels.Table().LevelName(level) << "\" (kind "
+        << levels.LevelKind() << "), update " << mUpdate << ": " << what;
+    mFaults.push_back(out.str());
 }
 
 void EndlessPlayer::WatchPosition()
@@ -57,16 +108,37 @@ void EndlessPlayer::WatchPosition()
     if (levels.State() != CLevelController::kPlaying || levels.CurrentPosition() == mPosition)
         return;
     mPosition = levels.CurrentPosition();
-    ++mTries[mPosition];
+    mBegan = mUpdate;
     mKinds[mPosition] = levels.LevelKind();
     mGoalReached = mGoalReached || mPosition >= mGoal;
+    mGaveUp = mGaveUp || ++mTries[mPosition] > mMostTries;
+    if (levels.LevelKind() == CLevelController::kPuzzleKind &&
+        mSolver.FewestClicks(BoardTest::Picture(mGame.Field()->Grid())) < 0)
+        mUnsolvableAtStart[mPosition] = true;
+    CheckFieldAtStart();
+}
+
+void EndlessPlayer::CheckFieldAtStart()
+{
+    const CLevelController& levels = *mGame.LevelController();
     const CCellGrid& grid = mGame.Field()->Grid();
-    if (levels.LevelKind() == CLevelController::kPuzzleKind) {
-        if (mSolver.FewestClicks(BoardTest::Picture(grid)) < 0)
-            mUnsolvableAtStart[mPosition] = true;
-    } else if (grid.ColourHistogram(kGrey) > 0) {
-        mGreyAtStart[mPosition] = grid.ColourHistogram(kGrey);
+    const int32_t dealt = levels.Table().CheckpointOf(levels.Level(), 0).mBlockTypes;
+    // A puzzle's grey is its own.
+    const bool puzzle = levels.LevelKind() == CLevelController::kPuzzleKind;
+    int32_t outside = 0;
+    std::set<int32_t> colours;
+    for (int32_t cell = 0; cell < grid.CellCount(); ++cell) {
+        const int32_t colour = CCellGrid::ColourOf(grid.Cell(cell));
+        if (!CCellGrid::IsOccupied(grid.Cell(cell)) || (puzzle && colour == kGrey))
+            continue;
+        colours.insert(colour);
+        outside += colour >= dealt;
     }
+    if (outside > 0)
+        Fault("begins on a field with " + std::to_string(outside) + " blocks of colours beyond the " +
+              std::to_string(dealt) + " it deals");
+    else if (!puzzle && dealt > 1 && colours.size() == 1)
+        Fault("begins on a field of one colour, " + std::to_string(*colours.begin()));
 }
 
 bool EndlessPlayer::CrazyColourShown() const
@@ -82,6 +154,10 @@ bool EndlessPlayer::CrazyColourShown() const
 
 void EndlessPlayer::PlayField()
 {
+    if (mClosing) {
+        ClickPanelButton(CGamePanel::kMenuButton);
+        return;
+    }
     WatchPosition();
     if (mGame.LevelController()->LevelKind() == CLevelController::kCrazyKind)
         mColourShown[mPosition] = mColourShown[mPosition] || CrazyColourShown();
@@ -93,8 +169,9 @@ void EndlessPlayer::PlayField()
     } else if (kind == CLevelController::kCrazyKind) {
         PlayCrazy();
     } else {
+        const int32_t bonus = mMouse.PickBonus();
         const int32_t take = mMouse.PickCell(true);
-        ClickCell(take >= 0 ? take : mMouse.PickCell(false));
+        ClickCell(bonus >= 0 ? bonus : take >= 0 ? take : mMouse.PickCell(false));
     }
 }
 
@@ -111,6 +188,11 @@ std::string EndlessPlayer::Report() const
     out << "update " << mUpdate << ", " << mMouse.Sight() << ", cell clicks " << CellClicks() << ", tries:";
     for (const auto& [position, tries] : mTries)
         out << ' ' << position << ':' << tries << " (kind " << mKinds.at(position) << ')';
+    out << ", lost at (position, reason):";
+    for (const auto& [position, reason] : mLost)
+        out << " (" << position << ", " << reason << ')';
+    for (const std::string& fault : mFaults)
+        out << "\n  " << fault;
     return out.str();
 }
 

@@ -1,6 +1,7 @@
 #include "tests/app/GameMouse.h"
 
 #include "app/CGameApp.h"
+#include "game/board/bonuses/CFieldBonuses.h"
 #include "game/board/field/CCellGrid.h"
 #include "game/board/field/CFieldBlock.h"
 #include "game/board/field/CGameField.h"
@@ -125,14 +126,20 @@ bool GameMouse::FieldAtRest() const { return FieldTakesClick() && mGame.Processo
 
 int32_t GameMouse::GroupTaken(int32_t cell) const
 {
+    // A click on the ball's own cell is no click.
+    const CBoardWidget& board = *mGame.Board();
+    const int32_t width = mGame.Field()->Width();
+    if (cell % width == board.TargetColumn() && cell / width == board.TargetRow())
+        return -1;
+    return GroupLandedOn(cell);
+}
+
+int32_t GameMouse::GroupLandedOn(int32_t cell) const
+{
     const CGameField& field = *mGame.Field();
     const CCellGrid& grid = field.Grid();
     const uint32_t word = grid.Cell(cell);
     if (!CCellGrid::IsOccupied(word) || field.Record(cell).mBlock == nullptr)
-        return -1;
-    // A click on the ball's own cell is no click.
-    const CBoardWidget& board = *mGame.Board();
-    if (cell % grid.Width() == board.TargetColumn() && cell / grid.Width() == board.TargetRow())
         return -1;
     const int32_t group = CCellGrid::GroupOf(word);
     const int32_t size = group < grid.GroupIdCounter() ? grid.Group(group).Count() : 0;
@@ -154,6 +161,17 @@ int32_t GameMouse::PickCell(bool take) const
         }
     }
     return best;
+}
+
+int32_t GameMouse::PickBonus() const
+{
+    const CGameField& field = *mGame.Field();
+    for (int32_t cell = 0; cell < field.Grid().CellCount(); ++cell) {
+        const CFieldBlock* block = field.Record(cell).mBlock;
+        if (GroupTaken(cell) >= 0 && block->mBonus != nullptr && CFieldBonuses::IsArmed(*block->mBonus))
+            return cell;
+    }
+    return -1;
 }
 
 std::string GameMouse::Sight() const

@@ -26,6 +26,7 @@ void GamePlayer::Update(int32_t update)
     if (mGame.LoadingStateNow() != CGameApp::kLoadHandled)
         return;
     WatchLanding();
+    Watch();
     if (mFocusBackAt >= 0) {
         if (update < mFocusBackAt)
             return;
@@ -57,6 +58,12 @@ bool GamePlayer::Press(int32_t command)
     return true;
 }
 
+void GamePlayer::ClickPanelButton(int32_t button)
+{
+    mMouse.ClickPanelButton(button);
+    mWaitUntil = mUpdate + kAfterPress;
+}
+
 void GamePlayer::LeaveWindow(int32_t updates)
 {
     mMouse.SetFocus(false);
@@ -65,7 +72,10 @@ void GamePlayer::LeaveWindow(int32_t updates)
 
 bool GamePlayer::FieldReady(bool atRest)
 {
-    const bool ready = atRest ? mMouse.FieldAtRest() : mMouse.FieldTakesClick();
+    const bool takes = mMouse.FieldTakesClick();
+    const bool resting = mMouse.FieldAtRest();
+    mMovingFor = takes && !resting ? mMovingFor + 1 : 0;
+    const bool ready = atRest ? resting || mMovingFor >= kLongestMove : takes;
     mFieldReady = ready ? mFieldReady + 1 : 0;
     if (mFieldReady < kReadyUpdates)
         return false;
@@ -84,7 +94,7 @@ void GamePlayer::ClickCell(int32_t cell)
     const int32_t width = mGame.Field()->Width();
     mMouse.PointAtCell(cell % width, cell / width);
     mAimedCell = cell;
-    mClickAt = std::max(mLandedAt + mReaction, mUpdate + 1);
+    mClickAt = std::max(mLandedAt, mUpdate) + mReaction;
 }
 
 void GamePlayer::Send(int32_t cell)

@@ -13,11 +13,12 @@ namespace AppTest {
 constexpr int32_t kPersonReaction = 45;
 
 // A player's turn after each update of the game: nothing while it loads; a
-// window lost to another one taken back when its time is up; a look at each
-// window as it comes; then, unless still waiting, an act on the window on
-// screen or, when none is, on the field. An instant player clicks a cell the
-// moment it chooses it; a person sees each landing of the ball first and then
-// aims, and clicks a reaction time after the last landing it saw.
+// look at the game in play; a window lost to another one taken back when its
+// time is up; a look at each window as it comes; then, unless still waiting,
+// an act on the window on screen or, when none is, on the field. An instant
+// player clicks a cell the moment it chooses it; a person sees each landing of
+// the ball first and then aims, and clicks a reaction time after the picture
+// it chose on and after the last landing it saw.
 class GamePlayer {
 public:
     GamePlayer(CGameApp& game, GameMouse mouse) : mGame(game), mMouse(mouse) {}
@@ -34,6 +35,8 @@ public:
     int32_t CellClicks() const { return mCellClicks; }
 
 protected:
+    // After each update of the loaded game, before anything else.
+    virtual void Watch() {}
     virtual void OnWindow(int32_t /*window*/) {}
     virtual void ActOnWindow(int32_t window) = 0;
     virtual void PlayField() = 0;
@@ -41,11 +44,13 @@ protected:
     // Clicks the command's button when it takes clicks and waits for the
     // window to fade out; true when clicked.
     bool Press(int32_t command);
+    // The panel's menu or pause button, and a wait for its window.
+    void ClickPanelButton(int32_t button);
     // The window loses the focus to another one for so many updates.
     void LeaveWindow(int32_t updates);
     // Whether the field has taken clicks for a few updates in a row, with its
     // blocks at rest when asked, so that nothing the last landing started is
-    // missed. A ready field is taken once.
+    // missed; blocks stuck on the move look at rest. A ready field is taken once.
     bool FieldReady(bool atRest);
     // Sends the ball to the cell, when there is one (not -1), and waits for
     // it to land; a person points at the cell and clicks once its reaction
@@ -78,6 +83,8 @@ private:
     int32_t mLastShown = -1;
     int32_t mFocusBackAt = -1;
     int32_t mFieldReady = 0;
+    // Updates in a row the field took clicks with blocks on the move.
+    int32_t mMovingFor = 0;
     int32_t mCellClicks = 0;
     std::vector<int32_t> mWindowsSeen;
 };
