@@ -15,6 +15,8 @@
 #include "game/screens/windows/CGUIController.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 
+#include <algorithm>
+#include <array>
 #include <sstream>
 
 namespace AppTest {
@@ -124,14 +126,20 @@ bool GameMouse::FieldTakesClick() const
 
 bool GameMouse::FieldAtRest() const { return FieldTakesClick() && mGame.Processor()->PendingBlockMoves() == 0; }
 
+int32_t GameMouse::BallCell() const
+{
+    const CGameField& field = *mGame.Field();
+    const std::array<float, 3>& at = mGame.Ball()->Position();
+    const auto line = [](float position, float step, int32_t count) {
+        return std::clamp(step > 0.0f ? int32_t(position / step) : 0, 0, std::max(count - 1, 0));
+    };
+    return line(at[1], field.StepY(), field.Height()) * field.Width() + line(at[0], field.StepX(), field.Width());
+}
+
 int32_t GameMouse::GroupTaken(int32_t cell) const
 {
     // A click on the ball's own cell is no click.
-    const CBoardWidget& board = *mGame.Board();
-    const int32_t width = mGame.Field()->Width();
-    if (cell % width == board.TargetColumn() && cell / width == board.TargetRow())
-        return -1;
-    return GroupLandedOn(cell);
+    return cell == BallCell() ? -1 : GroupLandedOn(cell);
 }
 
 int32_t GameMouse::GroupLandedOn(int32_t cell) const

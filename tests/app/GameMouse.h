@@ -54,6 +54,8 @@ public:
     bool FieldTakesClick() const;
     // The same with the last step's blocks at rest, so that a landing can take a group.
     bool FieldAtRest() const;
+    // The cell the ball is drawn over.
+    int32_t BallCell() const;
     // What a landing on the cell takes: the size of its group, 0 for nothing,
     // -1 where a click sends the ball onto no block (an empty cell, the ball's own).
     int32_t GroupTaken(int32_t cell) const;

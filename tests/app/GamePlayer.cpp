@@ -4,7 +4,6 @@
 #include "game/board/field/CCellGrid.h"
 #include "game/board/field/CGameField.h"
 #include "game/board/play/CBall.h"
-#include "game/screens/play/CBoardWidget.h"
 
 #include <algorithm>
 
@@ -131,10 +130,8 @@ void GamePlayer::WatchLanding()
 void GamePlayer::PlayCrazy()
 {
     const CCellGrid& grid = mGame.Field()->Grid();
-    const CBoardWidget& board = *mGame.Board();
     const int32_t crazy = grid.Parameters().mBlockTypes - 1;
-    const int32_t ball = board.TargetRow() * grid.Width() + board.TargetColumn();
-    if (CCellGrid::ColourOf(grid.Cell(ball)) != crazy)
+    if (CCellGrid::ColourOf(grid.Cell(mMouse.BallCell())) != crazy)
         return;
     // A landing turns a block one colour on.
     int32_t best = -1;
