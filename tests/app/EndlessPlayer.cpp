@@ -3,6 +3,7 @@
 #include "app/CGameApp.h"
 #include "game/board/field/CCellGrid.h"
 #include "game/board/levels/CLevelController.h"
+#include "game/board/play/CGameProcessor.h"
 #include "game/data/animation/CAnimBase.h"
 #include "game/data/pictures/CSceneObj.h"
 #include "game/screens/play/CGamePanel.h"
@@ -35,11 +36,12 @@ EndlessPlayer::EndlessPlayer(CGameApp& game, GameMouse mouse, int32_t goal, int3
 void EndlessPlayer::Watch()
 {
     if (const int32_t group = mLandings.Update(); group > 0) {
-        Fault("a landing on a group of " + std::to_string(group) + " took nothing");
+        Fault("a landing on a group of " + std::to_string(group) + " took nothing, " +
+              std::to_string(mGame.Processor()->PendingBlockMoves()) + " block moves pending");
         CloseLevel();
     }
     if (mPosition >= 0 && !mGoalReached && mUpdate - mBegan > kLongestLevel) {
-        Fault("still in play after " + std::to_string(kLongestLevel / 100) + " s");
+        Fault("still in play after " + std::to_string(kLongestLevel / 100) + " s: " + mMouse.Sight());
         CloseLevel();
     }
 }
