@@ -161,7 +161,7 @@ void EndlessPlayer::PlayField()
         return;
     }
     WatchPosition();
-    if (mGame.LevelController()->LevelKind() == CLevelController::kCrazyKind)
+    if (mPosition >= 0 && mGame.LevelController()->LevelKind() == CLevelController::kCrazyKind)
         mColourShown[mPosition] = mColourShown[mPosition] || CrazyColourShown();
     if (mGoalReached || !FieldReady(true))
         return;
