@@ -39,6 +39,8 @@ void GamePlayer::Update(int32_t update)
         if (window >= 0) {
             mWindowsSeen.push_back(window);
             OnWindow(window);
+            // A person reads the window before clicking on it.
+            mWaitUntil = std::max(mWaitUntil, update + mReaction);
         }
     }
     if (!ClickWhenDue(window) || update < mWaitUntil)

@@ -16,9 +16,9 @@ constexpr int32_t kPersonReaction = 45;
 // look at the game in play; a window lost to another one taken back when its
 // time is up; a look at each window as it comes; then, unless still waiting,
 // an act on the window on screen or, when none is, on the field. An instant
-// player clicks a cell the moment it chooses it; a person sees each landing of
-// the ball first and then aims, and clicks a reaction time after the picture
-// it chose on and after the last landing it saw.
+// player clicks the moment it chooses; a person clicks a reaction time after
+// the window came or, on the field, after the picture it chose on and the last
+// landing of the ball it saw.
 class GamePlayer {
 public:
     GamePlayer(CGameApp& game, GameMouse mouse) : mGame(game), mMouse(mouse) {}
