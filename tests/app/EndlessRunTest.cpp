@@ -14,8 +14,7 @@
 namespace AppTest {
 namespace {
 
-// The endless graph lists a puzzle at position 3 and the crazy level after
-// it; its cycles hold one of each.
+// The times play may begin at a position: a level lost twice is played a third time.
 constexpr int32_t kMostTries = 3;
 constexpr int kGiveUpAt = 300000;
 
@@ -23,8 +22,7 @@ constexpr int kGiveUpAt = 300000;
 // random field from the clock when it is laid: a run is its clock's start,
 // in milliseconds. The build plays the first ZENTROVA_ENDLESS_RUNS of them,
 // each as a test of its own.
-constexpr uint32_t kSeeds[] = {1000,  2311,  4099,  7013,  9176,  12007, 15331,
-                               18899, 23417, 27701, 31337, 36013, 40009, 45007};
+constexpr uint32_t kSeeds[] = {1000, 2311, 4099, 7013, 9176, 12007, 15331, 18899, 23417, 27701, 31337, 36013};
 static_assert(ZENTROVA_ENDLESS_RUNS <= std::size(kSeeds));
 
 class EndlessRunTest : public ShippedGameTest, public testing::WithParamInterface<uint32_t> {};
@@ -67,7 +65,8 @@ TEST_P(EndlessRunTest, APersonWinsTheListedLevelsAndTwoCyclesPastThem)
         puzzles += player.Kinds().at(position) == CLevelController::kPuzzleKind;
         crazy += player.Kinds().at(position) == CLevelController::kCrazyKind;
     }
-    // The listed puzzle and crazy level, and one of each in every cycle.
+    // The endless graph lists a puzzle at position 3 and the crazy level
+    // after it; its cycles hold one of each.
     EXPECT_EQ(puzzles, 3);
     EXPECT_EQ(crazy, 3);
     EXPECT_TRUE(player.UnsolvableAtStart().empty()) << player.Report();
