@@ -2,9 +2,7 @@
 
 #include "app/CGameApp.h"
 #include "game/board/bonuses/CBonusBanner.h"
-#include "game/board/bonuses/CFieldBonuses.h"
 #include "game/board/field/CCellGrid.h"
-#include "game/board/field/CFieldBlock.h"
 #include "game/board/levels/CLevelController.h"
 #include "game/board/play/CGameProcessor.h"
 #include "game/data/animation/CAnimBase.h"
@@ -14,6 +12,7 @@
 #include "tests/app/WindowCommands.h"
 #include "tests/game/board/field/FieldPicture.h"
 
+#include <set>
 #include <sstream>
 
 namespace AppTest {
@@ -24,20 +23,38 @@ using namespace GUIWindowId;
 // The puzzles' grey and their way of closing up: upwards, grey in from below.
 constexpr int32_t kGrey = BoardTest::PuzzleSolver::kGrey;
 constexpr int32_t kPuzzleShift = 0;
+// Five minutes of play, far beyond the longest level a person wins.
+constexpr int32_t kLongestLevel = 30000;
 
 } // namespace
 
-EndlessPlayer::EndlessPlayer(CGameApp& game, GameMouse mouse, int32_t goal)
-    : GamePlayer(game, mouse), mGoal(goal), mSolver(mPlan, kPuzzleShift)
+EndlessPlayer::EndlessPlayer(CGameApp& game, GameMouse mouse, int32_t goal, int32_t mostTries)
+    : GamePlayer(game, mouse), mGoal(goal), mMostTries(mostTries), mLandings(game, mouse), mSolver(mPlan, kPuzzleShift)
 {
     BoardTest::PrepareField(mPlan, BoardTest::PuzzleSolver::Rules());
+}
+
+void EndlessPlayer::Watch()
+{
+    if (const int32_t group = mLandings.Update(); group > 0) {
+        Fault("a landing on a group of " + std::to_string(group) + " took nothing, " +
+              std::to_string(mGame.Processor()->PendingBlockMoves()) + " block moves pending");
+        CloseLevel();
+    }
+    if (mPosition >= 0 && !mGoalReached && mUpdate - mBegan > kLongestLevel) {
+        Fault("still in play after " + std::to_string(kLongestLevel / 100) + " s: " + mMouse.Sight());
+        CloseLevel();
+    }
 }
 
 void EndlessPlayer::OnWindow(int32_t window)
 {
     // A lost level ends the run: the next try starts from the menu.
-    if (window == kScoreGameover || window == kScoreGameoverHiscore)
-        mPosition = -1;
+    if (window != kScoreGameover && window != kScoreGameoverHiscore)
+        return;
+    const CLevelController& levels = *mGame.LevelController();
+    mLost.emplace_back(levels.CurrentPosition(), levels.FailReason());
+    mPosition = -1;
 }
 
 void EndlessPlayer::ActOnWindow(int32_t window)
@@ -47,12 +64,45 @@ void EndlessPlayer::ActOnWindow(int32_t window)
         Press(Command::kMenuEndless);
         return;
     case kGameContinue:
+        // Only a closed level is there to continue: a lost run is over.
+        if (!mClosing)
+            mFaults.push_back("update " + std::to_string(mUpdate) +
+                              ": the menu offers to continue a run that was not closed");
+        mClosing = false;
         Press(Command::kContinueGame);
+        return;
+    case kPauseScore:
+        Press(mClosing ? Command::kPauseScoreLeave : Command::kPauseScoreResume);
+        return;
+    case kPauseBasic:
+        Press(mClosing ? Command::kPauseBasicLeave : Command::kPauseBasicResume);
+        return;
+    case kMenuConfirm:
+        Press(mClosing ? Command::kLeaveConfirmed : Command::kStayInGame);
         return;
     default:
         Press(OnwardCommand(window));
         return;
     }
+}
+
+void EndlessPlayer::CloseLevel()
+{
+    if (mClosing || mPosition < 0)
+        return;
+    mClosing = true;
+    ++mContinued[mPosition];
+    mPosition = -1;
+}
+
+void EndlessPlayer::Fault(const std::string& what)
+{
+    const CLevelController& levels = *mGame.LevelController();
+    const int32_t level = int32_t(&levels.Level() - &levels.Table().Level(0));
+    std::ostringstream out;
+    out << "position " << levels.CurrentPosition() << " \"" << levels.Table().LevelName(level) << "\" (kind "
+        << levels.LevelKind() << "), update " << mUpdate << ": " << what;
+    mFaults.push_back(out.str());
 }
 
 void EndlessPlayer::WatchPosition()
@@ -61,70 +111,63 @@ void EndlessPlayer::WatchPosition()
     if (levels.State() != CLevelController::kPlaying || levels.CurrentPosition() == mPosition)
         return;
     mPosition = levels.CurrentPosition();
-    ++mTries[mPosition];
+    mBegan = mUpdate;
     mKinds[mPosition] = levels.LevelKind();
     mGoalReached = mGoalReached || mPosition >= mGoal;
+    mGaveUp = mGaveUp || ++mTries[mPosition] > mMostTries;
+    if (levels.LevelKind() == CLevelController::kPuzzleKind &&
+        mSolver.FewestClicks(BoardTest::Picture(mGame.Field()->Grid())) < 0)
+        mUnsolvableAtStart[mPosition] = true;
+    CheckFieldAtStart();
+}
+
+void EndlessPlayer::CheckFieldAtStart()
+{
+    const CLevelController& levels = *mGame.LevelController();
     const CCellGrid& grid = mGame.Field()->Grid();
-    if (levels.LevelKind() == CLevelController::kPuzzleKind) {
-        if (mSolver.FewestClicks(BoardTest::Picture(grid)) < 0)
-            mUnsolvableAtStart[mPosition] = true;
-    } else if (grid.ColourHistogram(kGrey) > 0) {
-        mGreyAtStart[mPosition] = grid.ColourHistogram(kGrey);
+    const int32_t dealt = levels.Table().CheckpointOf(levels.Level(), 0).mBlockTypes;
+    // A puzzle's grey is its own.
+    const bool puzzle = levels.LevelKind() == CLevelController::kPuzzleKind;
+    int32_t outside = 0;
+    std::set<int32_t> colours;
+    for (int32_t cell = 0; cell < grid.CellCount(); ++cell) {
+        const int32_t colour = CCellGrid::ColourOf(grid.Cell(cell));
+        if (!CCellGrid::IsOccupied(grid.Cell(cell)) || (puzzle && colour == kGrey))
+            continue;
+        colours.insert(colour);
+        outside += colour >= dealt;
     }
-    const std::string fault = FieldFault(mPosition);
-    if (!fault.empty())
-        mFieldFaults[mPosition] = fault;
-}
-
-std::string EndlessPlayer::FieldFault(int32_t position) const
-{
-    const CGameField& field = *mGame.Field();
-    const CCellGrid& grid = field.Grid();
-    const int32_t kind = mKinds.at(position);
-    const int32_t colours = grid.Parameters().mBlockTypes;
-    std::string fault;
-    for (int32_t colour = colours; colour < CCellGrid::kMaxColours; ++colour)
-        if (kind != CLevelController::kPuzzleKind && grid.ColourHistogram(colour) > 0)
-            fault += "colour " + std::to_string(colour) + " of a level dealing " + std::to_string(colours) + "; ";
-    if (kind == CLevelController::kCrazyKind && grid.ColourHistogram(colours - 1) == grid.CellCount())
-        fault += "every block done; ";
+    if (outside > 0)
+        Fault("begins on a field with " + std::to_string(outside) + " blocks of colours beyond the " +
+              std::to_string(dealt) + " it deals");
+    else if (!puzzle && dealt > 1 && colours.size() == 1)
+        Fault("begins on a field of one colour, " + std::to_string(*colours.begin()));
     // A field laid for the level: a puzzle's own, and the one after a puzzle or a crazy level.
-    const auto previous = mKinds.find(position - 1);
-    const bool laid = kind == CLevelController::kPuzzleKind ||
-                      (previous != mKinds.end() && previous->second != CLevelController::kEndlessKind);
+    const auto previous = mKinds.find(mPosition - 1);
+    const bool laid = puzzle || (previous != mKinds.end() && previous->second != CLevelController::kEndlessKind);
     if (laid && (mGame.Processor()->PopupCellsInUse() > 0 || mGame.BonusBanner()->Showing()))
-        fault += "the last field's popups; ";
-    return fault;
-}
-
-int32_t EndlessPlayer::BonusCell() const
-{
-    const CGameField& field = *mGame.Field();
-    for (int32_t cell = 0; cell < field.Grid().CellCount(); ++cell) {
-        const CFieldBlock* block = field.Record(cell).mBlock;
-        if (block != nullptr && block->mBonus != nullptr && CFieldBonuses::IsArmed(*block->mBonus) &&
-            mMouse.GroupTaken(cell) > 0)
-            return cell;
-    }
-    return -1;
+        Fault("begins on a laid field under the last field's popups");
 }
 
 bool EndlessPlayer::CrazyColourShown() const
 {
     const CSceneObj* indicator = mGame.Panel()->ShownCrazyIndicator();
-    if (indicator == nullptr)
+    if (indicator == nullptr || indicator->mFrameAnim == nullptr)
         return false;
-    const int32_t picture =
-        indicator->mFrameAnim != nullptr ? mGame.Anims()->GetFrameImage(*indicator->mFrameAnim) : indicator->mSlot;
     const CGameField& field = *mGame.Field();
     const size_t crazy = size_t(field.Grid().Parameters().mBlockTypes - 1);
-    return crazy < field.BlockDefs().size() && picture == field.BlockDefs()[crazy].mSprite;
+    return crazy < field.BlockDefs().size() &&
+           mGame.Anims()->GetFrameImage(*indicator->mFrameAnim) == field.BlockDefs()[crazy].mSprite;
 }
 
 void EndlessPlayer::PlayField()
 {
+    if (mClosing) {
+        ClickPanelButton(CGamePanel::kMenuButton);
+        return;
+    }
     WatchPosition();
-    if (mGame.LevelController()->LevelKind() == CLevelController::kCrazyKind)
+    if (mPosition >= 0 && mGame.LevelController()->LevelKind() == CLevelController::kCrazyKind)
         mColourShown[mPosition] = mColourShown[mPosition] || CrazyColourShown();
     if (mGoalReached || !FieldReady(true))
         return;
@@ -134,9 +177,9 @@ void EndlessPlayer::PlayField()
     } else if (kind == CLevelController::kCrazyKind) {
         PlayCrazy();
     } else {
-        const int32_t bonus = mFiresBonuses ? BonusCell() : -1;
-        const int32_t take = bonus >= 0 ? bonus : mMouse.PickCell(true);
-        ClickCell(take >= 0 ? take : mMouse.PickCell(false));
+        const int32_t bonus = mMouse.PickBonus();
+        const int32_t take = mMouse.PickCell(true);
+        ClickCell(bonus >= 0 ? bonus : take >= 0 ? take : mMouse.PickCell(false));
     }
 }
 
@@ -153,6 +196,11 @@ std::string EndlessPlayer::Report() const
     out << "update " << mUpdate << ", " << mMouse.Sight() << ", cell clicks " << CellClicks() << ", tries:";
     for (const auto& [position, tries] : mTries)
         out << ' ' << position << ':' << tries << " (kind " << mKinds.at(position) << ')';
+    out << ", lost at (position, reason):";
+    for (const auto& [position, reason] : mLost)
+        out << " (" << position << ", " << reason << ')';
+    for (const std::string& fault : mFaults)
+        out << "\n  " << fault;
     return out.str();
 }
 

@@ -1,6 +1,7 @@
 #include "tests/app/GameMouse.h"
 
 #include "app/CGameApp.h"
+#include "game/board/bonuses/CFieldBonuses.h"
 #include "game/board/field/CCellGrid.h"
 #include "game/board/field/CFieldBlock.h"
 #include "game/board/field/CGameField.h"
@@ -14,6 +15,8 @@
 #include "game/screens/windows/CGUIController.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 
+#include <algorithm>
+#include <array>
 #include <sstream>
 
 namespace AppTest {
@@ -123,16 +126,28 @@ bool GameMouse::FieldTakesClick() const
 
 bool GameMouse::FieldAtRest() const { return FieldTakesClick() && mGame.Processor()->PendingBlockMoves() == 0; }
 
+int32_t GameMouse::BallCell() const
+{
+    const CGameField& field = *mGame.Field();
+    const std::array<float, 3>& at = mGame.Ball()->Position();
+    const auto line = [](float position, float step, int32_t count) {
+        return std::clamp(step > 0.0f ? int32_t(position / step) : 0, 0, std::max(count - 1, 0));
+    };
+    return line(at[1], field.StepY(), field.Height()) * field.Width() + line(at[0], field.StepX(), field.Width());
+}
+
 int32_t GameMouse::GroupTaken(int32_t cell) const
+{
+    // A click on the ball's own cell is no click.
+    return cell == BallCell() ? -1 : GroupLandedOn(cell);
+}
+
+int32_t GameMouse::GroupLandedOn(int32_t cell) const
 {
     const CGameField& field = *mGame.Field();
     const CCellGrid& grid = field.Grid();
     const uint32_t word = grid.Cell(cell);
     if (!CCellGrid::IsOccupied(word) || field.Record(cell).mBlock == nullptr)
-        return -1;
-    // A click on the ball's own cell is no click.
-    const CBoardWidget& board = *mGame.Board();
-    if (cell % grid.Width() == board.TargetColumn() && cell / grid.Width() == board.TargetRow())
         return -1;
     const int32_t group = CCellGrid::GroupOf(word);
     const int32_t size = group < grid.GroupIdCounter() ? grid.Group(group).Count() : 0;
@@ -154,6 +169,17 @@ int32_t GameMouse::PickCell(bool take) const
         }
     }
     return best;
+}
+
+int32_t GameMouse::PickBonus() const
+{
+    const CGameField& field = *mGame.Field();
+    for (int32_t cell = 0; cell < field.Grid().CellCount(); ++cell) {
+        const CFieldBlock* block = field.Record(cell).mBlock;
+        if (GroupTaken(cell) >= 0 && block->mBonus != nullptr && CFieldBonuses::IsArmed(*block->mBonus))
+            return cell;
+    }
+    return -1;
 }
 
 std::string GameMouse::Sight() const

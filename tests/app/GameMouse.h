@@ -13,6 +13,11 @@ class HeadlessBackend;
 
 namespace AppTest {
 
+// The longest a field step moves its blocks, in updates of 10 ms, with room to
+// spare: blocks still counted as moving after that are stuck, and the field,
+// where nothing moves, looks at rest to a person.
+constexpr int32_t kLongestMove = 300;
+
 // The player's hand on the game's window: presses and releases of the left
 // button at points of the window, of its buttons and of the field's cells,
 // keys and the window's focus; and the player's eye on what the game shows.
@@ -49,12 +54,19 @@ public:
     bool FieldTakesClick() const;
     // The same with the last step's blocks at rest, so that a landing can take a group.
     bool FieldAtRest() const;
+    // The cell the ball is drawn over.
+    int32_t BallCell() const;
     // What a landing on the cell takes: the size of its group, 0 for nothing,
     // -1 where a click sends the ball onto no block (an empty cell, the ball's own).
     int32_t GroupTaken(int32_t cell) const;
+    // The same for the ball landing there, -1 for an empty cell.
+    int32_t GroupLandedOn(int32_t cell) const;
     // A cell of the largest group a landing takes (take), or one whose landing
     // takes nothing; no bonus block, which fires instead. -1 when there is none.
     int32_t PickCell(bool take) const;
+    // A cell off the ball's whose block carries a bonus token that a landing
+    // fires, the first in the field's order; -1 when there is none.
+    int32_t PickBonus() const;
     // What the game shows now, for a run that stalls.
     std::string Sight() const;
 

@@ -3,9 +3,7 @@
 #include "app/CGameApp.h"
 #include "game/board/field/CCellGrid.h"
 #include "game/board/field/CGameField.h"
-#include "game/board/levels/CLevelController.h"
 #include "game/board/play/CBall.h"
-#include "game/screens/play/CBoardWidget.h"
 
 #include <algorithm>
 
@@ -27,6 +25,7 @@ void GamePlayer::Update(int32_t update)
     if (mGame.LoadingStateNow() != CGameApp::kLoadHandled)
         return;
     WatchLanding();
+    Watch();
     if (mFocusBackAt >= 0) {
         if (update < mFocusBackAt)
             return;
@@ -40,6 +39,8 @@ void GamePlayer::Update(int32_t update)
         if (window >= 0) {
             mWindowsSeen.push_back(window);
             OnWindow(window);
+            // A person reads the window before clicking on it.
+            mWaitUntil = std::max(mWaitUntil, update + mReaction);
         }
     }
     if (!ClickWhenDue(window) || update < mWaitUntil)
@@ -58,6 +59,12 @@ bool GamePlayer::Press(int32_t command)
     return true;
 }
 
+void GamePlayer::ClickPanelButton(int32_t button)
+{
+    mMouse.ClickPanelButton(button);
+    mWaitUntil = mUpdate + kAfterPress;
+}
+
 void GamePlayer::LeaveWindow(int32_t updates)
 {
     mMouse.SetFocus(false);
@@ -66,7 +73,10 @@ void GamePlayer::LeaveWindow(int32_t updates)
 
 bool GamePlayer::FieldReady(bool atRest)
 {
-    const bool ready = atRest ? mMouse.FieldAtRest() : mMouse.FieldTakesClick();
+    const bool takes = mMouse.FieldTakesClick();
+    const bool resting = mMouse.FieldAtRest();
+    mMovingFor = takes && !resting ? mMovingFor + 1 : 0;
+    const bool ready = atRest ? resting || mMovingFor >= kLongestMove : takes;
     mFieldReady = ready ? mFieldReady + 1 : 0;
     if (mFieldReady < kReadyUpdates)
         return false;
@@ -85,15 +95,12 @@ void GamePlayer::ClickCell(int32_t cell)
     const int32_t width = mGame.Field()->Width();
     mMouse.PointAtCell(cell % width, cell / width);
     mAimedCell = cell;
-    mClickAt = std::max(mLandedAt + mReaction, mUpdate + 1);
+    mClickAt = std::max(mLandedAt, mUpdate) + mReaction;
 }
 
 void GamePlayer::Send(int32_t cell)
 {
     const int32_t width = mGame.Field()->Width();
-    mSentToGroup = mMouse.GroupTaken(cell) >= mGame.Field()->Grid().MatchCount() &&
-                   mGame.LevelController()->LevelKind() != CLevelController::kCrazyKind;
-    mTakenAtSend = TakenSoFar();
     mMouse.ClickCell(cell % width, cell / width);
     ++mCellClicks;
     mWaitUntil = mUpdate + kAfterCell;
@@ -117,28 +124,16 @@ bool GamePlayer::ClickWhenDue(int32_t window)
 void GamePlayer::WatchLanding()
 {
     const bool down = !mGame.Ball()->Has(CBall::kFalling | CBall::kFlying);
-    if (down && !mBallDown) {
+    if (down && !mBallDown)
         mLandedAt = mUpdate;
-        if (mSentToGroup && TakenSoFar() == mTakenAtSend)
-            mMissedGroups.push_back(mUpdate);
-        mSentToGroup = false;
-    }
     mBallDown = down;
-}
-
-int32_t GamePlayer::TakenSoFar() const
-{
-    const CGameField& field = *mGame.Field();
-    return mGame.LevelController()->Score() + field.Grid().ColourHistogram(field.ReservedColour());
 }
 
 void GamePlayer::PlayCrazy()
 {
     const CCellGrid& grid = mGame.Field()->Grid();
-    const CBoardWidget& board = *mGame.Board();
     const int32_t crazy = grid.Parameters().mBlockTypes - 1;
-    const int32_t ball = board.TargetRow() * grid.Width() + board.TargetColumn();
-    if (CCellGrid::ColourOf(grid.Cell(ball)) != crazy)
+    if (CCellGrid::ColourOf(grid.Cell(mMouse.BallCell())) != crazy)
         return;
     // A landing turns a block one colour on.
     int32_t best = -1;

@@ -13,11 +13,12 @@ namespace AppTest {
 constexpr int32_t kPersonReaction = 45;
 
 // A player's turn after each update of the game: nothing while it loads; a
-// window lost to another one taken back when its time is up; a look at each
-// window as it comes; then, unless still waiting, an act on the window on
-// screen or, when none is, on the field. An instant player clicks a cell the
-// moment it chooses it; a person sees each landing of the ball first and then
-// aims, and clicks a reaction time after the last landing it saw.
+// look at the game in play; a window lost to another one taken back when its
+// time is up; a look at each window as it comes; then, unless still waiting,
+// an act on the window on screen or, when none is, on the field. An instant
+// player clicks the moment it chooses; a person clicks a reaction time after
+// the window came or, on the field, after the picture it chose on and the last
+// landing of the ball it saw.
 class GamePlayer {
 public:
     GamePlayer(CGameApp& game, GameMouse mouse) : mGame(game), mMouse(mouse) {}
@@ -31,12 +32,11 @@ public:
 
     // Every window in the order it was shown, each time it was shown.
     const std::vector<int32_t>& WindowsSeen() const { return mWindowsSeen; }
-    // The updates of the landings, outside a crazy level, that took nothing of
-    // the group of three or more the ball was sent to.
-    const std::vector<int32_t>& MissedGroups() const { return mMissedGroups; }
     int32_t CellClicks() const { return mCellClicks; }
 
 protected:
+    // After each update of the loaded game, before anything else.
+    virtual void Watch() {}
     virtual void OnWindow(int32_t /*window*/) {}
     virtual void ActOnWindow(int32_t window) = 0;
     virtual void PlayField() = 0;
@@ -44,11 +44,13 @@ protected:
     // Clicks the command's button when it takes clicks and waits for the
     // window to fade out; true when clicked.
     bool Press(int32_t command);
+    // The panel's menu or pause button, and a wait for its window.
+    void ClickPanelButton(int32_t button);
     // The window loses the focus to another one for so many updates.
     void LeaveWindow(int32_t updates);
     // Whether the field has taken clicks for a few updates in a row, with its
     // blocks at rest when asked, so that nothing the last landing started is
-    // missed. A ready field is taken once.
+    // missed; blocks stuck on the move look at rest. A ready field is taken once.
     bool FieldReady(bool atRest);
     // Sends the ball to the cell, when there is one (not -1), and waits for
     // it to land; a person points at the cell and clicks once its reaction
@@ -71,9 +73,6 @@ private:
     void Send(int32_t cell);
     // A person's click, due once its reaction is over; false while it waits.
     bool ClickWhenDue(int32_t window);
-    // What the field shows of the groups taken so far: the score, plus the
-    // grey a puzzle's taken groups leave.
-    int32_t TakenSoFar() const;
 
     int32_t mReaction = 0;
     bool mBallDown = true;
@@ -84,12 +83,10 @@ private:
     int32_t mLastShown = -1;
     int32_t mFocusBackAt = -1;
     int32_t mFieldReady = 0;
+    // Updates in a row the field took clicks with blocks on the move.
+    int32_t mMovingFor = 0;
     int32_t mCellClicks = 0;
     std::vector<int32_t> mWindowsSeen;
-    // Whether the ball is on its way to a group it takes, and what was taken when it was sent.
-    bool mSentToGroup = false;
-    int32_t mTakenAtSend = 0;
-    std::vector<int32_t> mMissedGroups;
 };
 
 } // namespace AppTest
