@@ -140,7 +140,7 @@ TEST_F(EndlessCrazyLevelsTest, TheCrazyColourLeavesTheHudWithItsLevel)
         const int32_t crazyAt = c.mEndless ? kListedCrazy : kMapCrazy;
         StartWith(c.mEndless ? SavedEndlessGame(crazyAt) : SavedMapGame(crazyAt));
         ScriptedGame& game = *mGame;
-        EndlessPlayer endless(game, Mouse(), crazyAt + 1);
+        EndlessPlayer endless(game, Mouse(), crazyAt + 1, 1);
         MousePlayer map(game, Mouse(), "Ada", MousePlayer::kWin);
         GamePlayer& player = c.mEndless ? static_cast<GamePlayer&>(endless) : map;
         player.SetReaction(kPersonReaction);
