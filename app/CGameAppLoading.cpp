@@ -112,9 +112,11 @@ void CGameApp::RunFullLoad()
         mBorders.LoadFromXml(ReadRoot(CGameBorders::kFileName, document), *mObjects);
     }
     // Every picture file is read here, off the main thread. Content whose
-    // pictures cannot be read would show nothing: the load fails.
+    // pictures cannot be read would show nothing: the load fails. A program
+    // that is ending need not wait for the pictures, nor for the fonts below,
+    // the longest of the load: what stands so far is torn down as it is.
     int32_t unread = 0;
-    for (size_t i = 0; i < mImages->RecordCount(); ++i) {
+    for (size_t i = 0; i < mImages->RecordCount() && !mShutdown; ++i) {
         CImageRecord* record = mImages->Record(int32_t(i));
         if (!record)
             continue;
@@ -124,6 +126,8 @@ void CGameApp::RunFullLoad()
         mImages->FetchImage(record);
         unread += record->mImage ? 0 : 1;
     }
+    if (mShutdown)
+        return;
     if (unread > 0) {
         Lumo::AppLog::GetInstance()->Printf(Lumo::AppLog::kToFile, "ERROR %d picture files could not be read",
                                             unread);
@@ -205,6 +209,8 @@ void CGameApp::RunFullLoad()
     mLevelMap->Resize(0, 0, mWidth, mHeight);
     mBanner = std::make_unique<CBonusBanner>(*mProcessor, *mField, *mImages, *mTracks);
 
+    if (mShutdown)
+        return;
     if (!mLoadFailed)
         mLoadFailed = !LoadHudControls(CGameConfig::ImageFontMaker(*this), *mTracks, *mAnims, *mImages);
     CParticleSystem::Get().Attach(mAnims.get(), mImages.get());

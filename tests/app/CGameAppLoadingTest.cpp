@@ -12,6 +12,7 @@
 #include "game/board/levels/CLevelGraphs.h"
 #include "game/screens/map/CLevelMap.h"
 #include "game/data/players/CHiscoreTable.h"
+#include "game/data/pictures/CImageRecord.h"
 #include "game/data/pictures/CImageTable.h"
 #include "tests/game/support/GameFixture.h"
 
@@ -114,6 +115,28 @@ TEST_F(GameLoadingTest, AReloadAskedForDuringALoadWaitsForItsEndWithoutBlocking)
     game.OnLoadingDone();
     EXPECT_EQ(game.LoadingStateNow(), CGameApp::kLoadHandled);
     EXPECT_TRUE(game.LoadedOk());
+}
+
+// A program that is ending (its server gone, a log-off) waits for its load:
+// the load leaves off before the pictures, its longest stretch, and the
+// program ends from what stands without a word of failure.
+TEST_F(GameLoadingTest, ALoadLeavesOffForAProgramThatIsEnding)
+{
+    MountShipped();
+    RecordingGame game;
+    game.mShutdown = true;
+    game.StartLoadingThread();
+    game.WaitForLoadingThread();
+    EXPECT_FALSE(game.LoadedOk());
+    ASSERT_NE(game.Images(), nullptr);
+    int32_t read = 0;
+    for (int32_t i = 0; i < int32_t(game.Images()->RecordCount()); ++i) {
+        const CImageRecord* record = game.Images()->Record(i);
+        read += record != nullptr && record->mKind == CImageRecord::kFile && record->mImage != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(game.GuiController(), nullptr);
+    EXPECT_FALSE(LogHas("ERROR"));
 }
 
 // Icons: 1 timed, 2 puzzle, 3 crazy, else 0; positions past the graph's list
