@@ -303,6 +303,8 @@ void LumoAppBase::Run()
     mRunning = false;
 
     WaitForLoadingThread();
+    if (mMusicInterface)
+        mMusicInterface->StopAllMusic();
 
     const uint32_t runTime = timeGetTime() - mRunStartTime;
     DebugPrintf("Seconds       = %g\r\n", runTime / 1000.0);
@@ -339,7 +341,9 @@ void LumoAppBase::RequestShutdown()
         mCursorThreadStop = true;
         mCursorThread.join();
     }
-    if (mMusicInterface)
+    // A load under way may be filling the music's table: its music stops
+    // once the load has ended (Run).
+    if (mMusicInterface && !(mLoadingStarted && !mLoadingFinished))
         mMusicInterface->StopAllMusic();
     if (!mIsWindowed && mDDInterface && mDDInterface->mDD7)
         mDDInterface->mDD7->RestoreDisplayMode();

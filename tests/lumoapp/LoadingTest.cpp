@@ -9,7 +9,7 @@ namespace LumoTest {
 namespace {
 
 // Loading that holds until the test lets it go, and notes where each part ran.
-class LoadingApp final : public TestApp {
+class LoadingApp : public TestApp {
 public:
     std::mutex mMutex;
     std::condition_variable mChanged;
@@ -31,13 +31,38 @@ public:
     }
     void LetLoadingFinish()
     {
+        LetGo();
+        WaitForLoadingThread();
+    }
+    void LetGo()
+    {
         {
             std::lock_guard<std::mutex> hold(mMutex);
             mMayFinish = true;
         }
         mChanged.notify_all();
-        WaitForLoadingThread();
     }
+};
+
+// A music player that notes, at each stop of all its music, whether the load
+// that fills its table had ended.
+class StopWatchingMusic final : public Lumo::MusicInterface {
+public:
+    explicit StopWatchingMusic(const Lumo::LumoAppBase& app, std::vector<bool>* stops) : mApp(app), mStops(stops) {}
+    void StopAllMusic() override { mStops->push_back(mApp.mLoadingFinished); }
+
+private:
+    const Lumo::LumoAppBase& mApp;
+    std::vector<bool>* mStops;
+};
+
+class MusicLoadingApp final : public LoadingApp {
+public:
+    std::unique_ptr<Lumo::MusicInterface> MakeMusicPlayer(Platform::HWND) override
+    {
+        return std::make_unique<StopWatchingMusic>(*this, &mStops);
+    }
+    std::vector<bool> mStops;
 };
 
 class LoadingTest : public AppFixture {};
@@ -80,6 +105,28 @@ TEST_F(LoadingTest, TheLoadingDoneSwitchRunsOnceOnTheMainThreadAndAgainAfterARel
     }
     ASSERT_EQ(loading.mLoadThreads.size(), 2u);
     EXPECT_NE(loading.mLoadThreads[0], std::this_thread::get_id());
+}
+
+// A quit while the load fills the music's table leaves the music alone until
+// the load has ended, and then stops it.
+TEST_F(LoadingTest, AQuitDuringALoadStopsTheMusicOnceTheLoadHasEnded)
+{
+    auto app = std::make_unique<MusicLoadingApp>();
+    MusicLoadingApp& loading = *app;
+    mApp = std::move(app);
+    mApp->LoadSettings();
+    mApp->Initialize();
+    std::thread letGo;
+    mApp->mOnUpdate = [&] {
+        if (mApp->mUpdateCount != 3)
+            return;
+        mApp->RequestShutdown();
+        EXPECT_TRUE(loading.mStops.empty());
+        letGo = std::thread([&] { loading.LetGo(); });
+    };
+    mApp->Run();
+    letGo.join();
+    EXPECT_EQ(loading.mStops, std::vector<bool>{true});
 }
 
 } // namespace
