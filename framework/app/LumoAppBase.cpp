@@ -303,8 +303,7 @@ void LumoAppBase::Run()
     mRunning = false;
 
     WaitForLoadingThread();
-    if (mMusicInterface)
-        mMusicInterface->StopAllMusic();
+    ReleaseWhatLoadsUse();
 
     const uint32_t runTime = timeGetTime() - mRunStartTime;
     DebugPrintf("Seconds       = %g\r\n", runTime / 1000.0);
@@ -341,16 +340,22 @@ void LumoAppBase::RequestShutdown()
         mCursorThreadStop = true;
         mCursorThread.join();
     }
-    // A load under way may be filling the music's table: its music stops
-    // once the load has ended (Run).
-    if (mMusicInterface && !(mLoadingStarted && !mLoadingFinished))
-        mMusicInterface->StopAllMusic();
+    // A load under way may be filling the music's table or decoding with the
+    // codec: they go once it has ended (Run).
+    if (!(mLoadingStarted && !mLoadingFinished))
+        ReleaseWhatLoadsUse();
     if (!mIsWindowed && mDDInterface && mDDInterface->mDD7)
         mDDInterface->mDD7->RestoreDisplayMode();
     if (mHWnd)
         ShowWindow(mHWnd, SW_HIDE);
     if (mSaveSettingsAtShutdown)
         SaveSettings();
+}
+
+void LumoAppBase::ReleaseWhatLoadsUse()
+{
+    if (mMusicInterface)
+        mMusicInterface->StopAllMusic();
     ImageLib::UnloadJ2KCodec();
 }
 

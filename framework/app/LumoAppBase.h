@@ -509,6 +509,9 @@ private:
     };
 
     void RunLoadingDoneTransition();
+    // Stops the music and lets the picture codec go, both of which a load
+    // fills or uses.
+    void ReleaseWhatLoadsUse();
     // A replay that went into a load its recording never made.
     void EndReplayInUnrecordedLoad();
     void ApplyPlaybackKey(char key);
