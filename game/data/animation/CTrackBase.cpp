@@ -48,8 +48,11 @@ CAnimTrack* CTrackBase::Definition(int32_t index)
 CAnimTrack* CTrackBase::NewIdleInstance()
 {
     CAnimTrack* track = mRunning.Acquire();
-    track->mRunning = 0;
-    track->mAttached = 0;
+    // A reused track starts as a new one: a wrap its last user set would keep
+    // a one-shot fade, such as the loading wheel's, from ever ending.
+    const int32_t poolIndex = track->mPoolIndex;
+    *track = CAnimTrack{};
+    track->mPoolIndex = poolIndex;
     track->mState = CAnimTrack::kTaken;
     return track;
 }

@@ -24,7 +24,7 @@ public:
     const CAnimTrack* Definition(int32_t index) const;
     CAnimTrack* Definition(int32_t index);
 
-    // A taken track, neither running nor attached.
+    // A taken track, neither running nor attached, with nothing of its last use.
     CAnimTrack* NewIdleInstance();
     // Detaches the track and gives it back to the pool; a track that is not
     // in use (freed already) is left alone. Callers clear their own pointer.

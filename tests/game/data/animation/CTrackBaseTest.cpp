@@ -85,6 +85,39 @@ TEST_F(CTrackBaseTest, FreeingSwapsWithTheLastTrackInUseAndReusesIt)
     EXPECT_EQ(again->mState, CAnimTrack::kTaken);
 }
 
+// A track taken again keeps nothing of its last use: run once by its new
+// owner, it ends, whatever wrap or turn-back its last definition had.
+TEST_F(CTrackBaseTest, ATrackTakenAgainStartsAsANewOneAndEnds)
+{
+    Load("<root><spin speed=\"0.5\" repeat=\"3\" dorestart=\"1\" doturnback=\"1\"><x src=\"0 1\"/></spin></root>");
+    int32_t spin = -1;
+    ASSERT_TRUE(mTracks.FindTrack("spin", &spin));
+    CAnimPlayer last, next;
+    CAnimTrack* used = nullptr;
+    ASSERT_TRUE(mTracks.StartTrack(used, spin, true, &last));
+    last.Attach(used);
+    last.Update(1.5f);
+    mTracks.FreeInstance(used);
+
+    CAnimTrack* fade = mTracks.NewIdleInstance();
+    ASSERT_EQ(fade, used);
+    EXPECT_FALSE(fade->mRestart);
+    EXPECT_FALSE(fade->mTurnBack);
+    EXPECT_EQ(fade->mPlayer, nullptr);
+    EXPECT_EQ(fade->mCurve, nullptr);
+    EXPECT_EQ(fade->mOvershoot, 0.0f);
+    EXPECT_EQ(fade->mRepeatCount, 1);
+    // Run as the loading wheel's fade is: its time, speed and a single run set, nothing else.
+    fade->mSpeed = 0.25f;
+    fade->mRunning = 1;
+    next.Attach(fade);
+    for (int32_t update = 0; update < 4; ++update)
+        next.Update(1.0f);
+    ASSERT_EQ(next.mFinished.size(), 1u);
+    EXPECT_EQ(next.mFinished[0], fade);
+    EXPECT_FALSE(fade->mRunning);
+}
+
 TEST_F(CTrackBaseTest, StartingATrackAgainMovesItBetweenPlayersAndIsNeverHandledTwice)
 {
     Load("<root><blink speed=\"0.5\" repeat=\"2\"><x src=\"0 1\"/></blink></root>");
