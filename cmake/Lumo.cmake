@@ -20,9 +20,14 @@ function(lumo_library name)
 endfunction()
 
 # One GoogleTest program per test folder (with RECURSE, its subfolders
-# included), each test registered with CTest.
+# included), each test registered with CTest. A folder of long tests gives
+# them a COST, so that a parallel run starts them first rather than leaving
+# one of them running alone at its end.
 function(lumo_test_folder name)
-  cmake_parse_arguments(T "RECURSE" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "RECURSE" "COST" "DEPS" ${ARGN})
+  if(NOT T_COST)
+    set(T_COST 0)
+  endif()
   lumo_glob_sources(sources ${T_RECURSE})
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${T_DEPS} lumo_test_support GTest::gtest_main GTest::gmock)
@@ -30,5 +35,5 @@ function(lumo_test_folder name)
   # longer than the five seconds CMake allows by default.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "LUMO_PLATFORM=headless")
+    PROPERTIES ENVIRONMENT "LUMO_PLATFORM=headless" COST ${T_COST})
 endfunction()
