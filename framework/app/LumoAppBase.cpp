@@ -342,7 +342,7 @@ void LumoAppBase::RequestShutdown()
     }
     // A load under way may be filling the music's table or decoding with the
     // codec: they go once it has ended (Run).
-    if (!(mLoadingStarted && !mLoadingFinished))
+    if (!mLoadingStarted || mLoadingFinished)
         ReleaseWhatLoadsUse();
     if (!mIsWindowed && mDDInterface && mDDInterface->mDD7)
         mDDInterface->mDD7->RestoreDisplayMode();

@@ -65,18 +65,26 @@ public:
     std::vector<bool> mStops;
 };
 
-class LoadingTest : public AppFixture {};
+class LoadingTest : public AppFixture {
+protected:
+    // The application of the kind, with its settings read and initialised.
+    template <class App> App& Initialized()
+    {
+        auto app = std::make_unique<App>();
+        App& made = *app;
+        mApp = std::move(app);
+        mApp->LoadSettings();
+        mApp->Initialize();
+        return made;
+    }
+};
 
 // Loading runs beside the updates; the switch to the game happens once, on
 // the main thread, at the first update after loading finished; a reload
 // (the three flags cleared) loads and switches again.
 TEST_F(LoadingTest, TheLoadingDoneSwitchRunsOnceOnTheMainThreadAndAgainAfterAReload)
 {
-    auto app = std::make_unique<LoadingApp>();
-    LoadingApp& loading = *app;
-    mApp = std::move(app);
-    mApp->LoadSettings();
-    mApp->Initialize();
+    LoadingApp& loading = Initialized<LoadingApp>();
 
     for (int load = 1; load <= 2; ++load) {
         SCOPED_TRACE(load == 1 ? "first load" : "reload");
@@ -111,11 +119,7 @@ TEST_F(LoadingTest, TheLoadingDoneSwitchRunsOnceOnTheMainThreadAndAgainAfterARel
 // the load has ended, and then stops it.
 TEST_F(LoadingTest, AQuitDuringALoadStopsTheMusicOnceTheLoadHasEnded)
 {
-    auto app = std::make_unique<MusicLoadingApp>();
-    MusicLoadingApp& loading = *app;
-    mApp = std::move(app);
-    mApp->LoadSettings();
-    mApp->Initialize();
+    MusicLoadingApp& loading = Initialized<MusicLoadingApp>();
     std::thread letGo;
     mApp->mOnUpdate = [&] {
         if (mApp->mUpdateCount != 3)
@@ -125,6 +129,7 @@ TEST_F(LoadingTest, AQuitDuringALoadStopsTheMusicOnceTheLoadHasEnded)
         letGo = std::thread([&] { loading.LetGo(); });
     };
     mApp->Run();
+    ASSERT_TRUE(letGo.joinable());
     letGo.join();
     EXPECT_EQ(loading.mStops, std::vector<bool>{true});
 }
