@@ -97,6 +97,41 @@ bool WaitUntil(std::chrono::seconds bound, const std::function<bool()>& holds)
     return true;
 }
 
+// The state letter of each thread of the process; none once it is gone.
+std::vector<char> ThreadStates(pid_t pid)
+{
+    std::vector<char> states;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        const std::string stat = LumoTest::ReadFile(task.path() / "stat");
+        const size_t state = stat.rfind(')');
+        if (state != std::string::npos && state + 2 < stat.size())
+            states.push_back(stat[state + 2]);
+    }
+    return states;
+}
+
+// Stops the process: true once it has stopped, false when it had begun to end
+// of itself (which no signal changes any more and no wait sees yet), nothing
+// when neither came within the bound.
+std::optional<bool> StopUnlessEnding(pid_t pid, std::chrono::seconds bound)
+{
+    ::kill(pid, SIGSTOP);
+    bool stopped = false;
+    const bool settled = WaitUntil(bound, [&] {
+        const std::vector<char> states = ThreadStates(pid);
+        // An ending process ignores the stop; its main thread goes first.
+        if (states.empty() || ProcessEnded(pid))
+            return true;
+        // Once every thread has stopped, none can begin the process's end.
+        stopped = std::all_of(states.begin(), states.end(), [](char state) {
+            return state == 'T' || state == 'Z' || state == 'X';
+        });
+        return stopped;
+    });
+    return settled ? std::optional<bool>(stopped) : std::nullopt;
+}
+
 // The program itself, in a window on an X server of its own, with data,
 // settings and runtime folders of its own.
 class DesktopSession : public ::testing::Test {
@@ -339,15 +374,20 @@ TEST_F(DesktopSession, ASecondSigtermEndsTheStartAtOnce)
         // run the game between the two.
         SeenWhileTheGameRuns([this] { return !SignalPending(mGame, SIGTERM); });
         std::this_thread::sleep_for(kApart);
-        // A game that had ended by then ended as on a quit.
-        siginfo_t before{};
-        ::waitid(P_PID, id_t(mGame), &before, WEXITED | WNOHANG | WNOWAIT);
+        // Held still, so that a game already on its way out (which no wait
+        // sees yet) is not taken for one that ignored the second.
+        const std::optional<bool> stopped = StopUnlessEnding(mGame, kEndBound);
+        ASSERT_TRUE(stopped) << "the game neither stopped nor ended; its output:\n" << Output();
         ::kill(mGame, SIGTERM);
+        ::kill(mGame, SIGCONT);
         const std::optional<int> status = AwaitEnd();
         ASSERT_TRUE(status) << "the game still runs; its output:\n" << Output();
-        if (before.si_pid == 0) {
+        if (*stopped) {
             EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM)
                 << "status " << *status << "; output:\n" << Output();
+        } else {
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+                << "not ended as on a quit: status " << *status << "; output:\n" << Output();
         }
     }
 }
