@@ -224,14 +224,18 @@ bool CGameApp::Reloading() const
 
 void CGameApp::UpdateFrames()
 {
-    if (!Reloading())
-        LumoAppBase::UpdateFrames();
+    if (Reloading())
+        return;
+    std::lock_guard<std::mutex> update(mUpdateMutex);
+    LumoAppBase::UpdateFrames();
 }
 
 void CGameApp::UpdateFraction(float fraction)
 {
-    if (!Reloading())
-        LumoAppBase::UpdateFraction(fraction);
+    if (Reloading())
+        return;
+    std::lock_guard<std::mutex> update(mUpdateMutex);
+    LumoAppBase::UpdateFraction(fraction);
 }
 
 bool CGameApp::DrawFrame()

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class CAnimBase;
 class CBackground;
@@ -170,6 +171,10 @@ private:
     std::atomic<bool> mLoadedOnce{false};
     std::atomic<int> mLoadingState{kNeverLoaded};
     bool mReloadQueued = false;
+    // Held by the main thread through each update, and by a reload's run: a
+    // reload asked for in the middle of an update sets up the next level once
+    // that update is over, never in step with the rest of it.
+    std::mutex mUpdateMutex;
     // The graph position the level map leads to; its start button plays it.
     int32_t mMapPosition = 0;
 };

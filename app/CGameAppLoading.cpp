@@ -56,6 +56,7 @@ void CGameApp::RunLoadingThread()
         RunFullLoad();
     } else if (mLoadingState == kReloading) {
         mLoadFailed = false;
+        std::lock_guard<std::mutex> update(mUpdateMutex);
         if (mLevelController)
             mLevelController->NextLevelInGraph();
     }

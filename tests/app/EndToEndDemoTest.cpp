@@ -1,4 +1,5 @@
 #include "game/board/levels/CLevelController.h"
+#include "game/board/play/CBall.h"
 #include "game/data/players/CHiscoreTable.h"
 #include "game/data/players/CUserProfiles.h"
 #include "game/screens/windows/GUIWindowTable.h"
@@ -10,12 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace AppTest {
@@ -35,6 +38,26 @@ struct RunEnd {
     int32_t mUpdates = 0;
     std::string mUsers;
     std::string mScores;
+};
+
+// The game lingering in the update that asked for a reload, as a busy machine
+// may hold it there, and noting whether the reload's run set up the level's
+// ball meanwhile.
+class LingeringReloadGame : public ScriptedGame {
+public:
+    using ScriptedGame::ScriptedGame;
+
+    void Reload() override
+    {
+        const float period = Ball()->Times().mPeriod;
+        ScriptedGame::Reload();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        mRanInTheUpdate = mRanInTheUpdate || Ball()->Times().mPeriod != period;
+        ++mReloads;
+    }
+
+    int mReloads = 0;
+    bool mRanInTheUpdate = false;
 };
 
 // Whole games of the program on the archive it ships, played by mouse and
@@ -71,12 +94,13 @@ protected:
         Start(std::make_unique<ScriptedGame>(demoSwitch, demo));
     }
 
-    // A replay of the demo in an empty data folder.
-    void StartReplay(const std::string& demo)
+    // A replay of the demo in an empty data folder, by the game given.
+    void StartReplay(const std::string& demo, std::unique_ptr<ScriptedGame> game = nullptr)
     {
         std::filesystem::remove(DataFile("users.dat"));
         std::filesystem::remove(DataFile("scores.dat"));
-        StartDemo("-play", demo);
+        mLog = DataFile("applog.txt");
+        Start(game ? std::move(game) : std::make_unique<ScriptedGame>("-play", demo));
     }
 
     // Plays the replay until the game quits by itself, with each run after every update.
@@ -262,6 +286,24 @@ TEST_F(EndToEndDemoTest, TheKeptTourReplaysToItsRecordedEnd)
     const RunEnd kept{kTourScore, kTourUpdates, LumoTest::ReadFile(kKeptTour + "tour.users.dat"),
                       LumoTest::ReadFile(kKeptTour + "tour.scores.dat")};
     ExpectSameEnd(ReplayTour(kKeptTour + "tour.dmo"), kept);
+}
+
+// The level flow asks for a reload (a new map) in the middle of an update,
+// whose rest still moves the game's animations: the reload's run waits for
+// that update to end, or what it sets up would share in it, as much as the
+// machine's timing let it, and a replay would show another picture.
+TEST_F(EndToEndDemoTest, AReloadBeginsOnceTheUpdateThatAskedForItIsOver)
+{
+    const std::string demo = LUMO_FIXTURES_DIR "/demo/game.dmo";
+    StartReplay(demo, std::make_unique<LingeringReloadGame>("-play", demo));
+    auto& game = static_cast<LingeringReloadGame&>(*mGame);
+    game.mScript = [&](int update) {
+        if ((game.mReloads > 0 && game.LoadingStateNow() == CGameApp::kLoadHandled) || update == kGiveUpAt)
+            game.RequestShutdown();
+    };
+    game.Run();
+    EXPECT_GT(game.mReloads, 0);
+    EXPECT_FALSE(game.mRanInTheUpdate);
 }
 
 // A replay that leaves its recording for a load the recording never made
