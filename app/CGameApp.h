@@ -105,6 +105,7 @@ public:
     CGameCommands* Commands() const { return mCommands.get(); }
     CGamePanel* Panel() const { return mPanel.get(); }
     CGameBonuses* Bonuses() const { return mBonuses.get(); }
+    CCrazyLevel* Crazy() const { return mCrazy.get(); }
     CBoardWidget* Board() const { return mBoard.get(); }
 
 private:

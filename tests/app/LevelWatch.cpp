@@ -6,9 +6,11 @@
 #include "game/board/bonuses/CGameBonuses.h"
 #include "game/board/field/CFieldBlock.h"
 #include "game/board/field/CGameField.h"
+#include "game/board/levels/CCrazyLevel.h"
 #include "game/board/levels/CLevelController.h"
 #include "game/board/play/CGameProcessor.h"
 #include "game/data/animation/CAnimBase.h"
+#include "game/data/animation/CAnimTrack.h"
 #include "game/data/animation/CTrackBase.h"
 #include "game/data/players/CUserProfiles.h"
 #include "game/screens/play/CBoardWidget.h"
@@ -109,6 +111,12 @@ LevelWatch::Holdings LevelWatch::Now() const
     }
     now.mTracks = int32_t(mGame.Tracks()->Running().Used());
     now.mAnimations = int32_t(mGame.Anims()->Instances().Used());
+    // A crazy level holds its colour's indicator, with tracks and an
+    // animation of its own, from its start on.
+    const CSceneObj& indicator = mGame.Crazy()->Indicator();
+    const bool animated = indicator.mFrameAnim != nullptr;
+    now.mAnimations -= animated;
+    now.mTracks -= animated + (indicator.mMoveTrack != nullptr) + (indicator.mColorTrack != nullptr);
     now.mMainPlayer = int32_t(mGame.Anims()->mPlayer.mActive.size());
     return now;
 }
@@ -167,6 +175,12 @@ std::vector<std::string> LevelWatch::ProfileRecords(const CUserProfiles& profile
 void LevelWatch::WatchCombo(bool running)
 {
     const CLevelController& levels = *mGame.LevelController();
+    // A window may end and the next open in one update, the count never
+    // seen at 0 between: the window's time starts again.
+    const float windowTime = mGame.Processor()->ComboWindow()->mTime;
+    if (windowTime < mComboWindowTime)
+        mComboTime = 0.0f;
+    mComboWindowTime = windowTime;
     if (levels.ComboCount() == 0 || !running || mGame.Processor()->State() != CLevelController::kPlaying) {
         mComboTime = levels.ComboCount() == 0 ? 0.0f : mComboTime;
         return;

@@ -104,6 +104,7 @@ private:
     int32_t mPlayedUpdates = 0;
     int32_t mLevelsEnded = 0;
     float mComboTime = 0.0f;
+    float mComboWindowTime = 0.0f;
     bool mHoverOffField = false;
     // The first level start of each game mode.
     std::map<int32_t, Holdings> mFirstStarts;
