@@ -287,7 +287,9 @@ void LevelWatch::WatchEnergyGain(const LevelLook& now)
 
 void LevelWatch::WatchClosedShell(const LevelLook& now)
 {
-    if (mLastLevel.mClosedShellAhead && now.mEnergy < mLastLevel.mEnergy &&
+    // A shell that ends in the landing's update ends before the landing,
+    // which is then an ordinary one.
+    if (mLastLevel.mClosedShellAhead && mGame.BonusBase()->mShellActive != 0 && now.mEnergy < mLastLevel.mEnergy &&
         mGame.LevelController()->LevelKind() != CLevelController::kCrazyKind)
         FaultOnce("closed shell", "a landing on a closed shell block costs " +
                                       std::to_string(mLastLevel.mEnergy - now.mEnergy) + " energy");
