@@ -88,19 +88,20 @@ protected:
 
     // Starts the game with a demo switch, noting where its log goes: the data
     // folder as it stands when the game opens its log, before it picks its own.
+    template <typename Game = ScriptedGame>
     void StartDemo(const std::string& demoSwitch, const std::string& demo)
     {
         mLog = DataFile("applog.txt");
-        Start(std::make_unique<ScriptedGame>(demoSwitch, demo));
+        Start(std::make_unique<Game>(demoSwitch, demo));
     }
 
-    // A replay of the demo in an empty data folder, by the game given.
-    void StartReplay(const std::string& demo, std::unique_ptr<ScriptedGame> game = nullptr)
+    // A replay of the demo in an empty data folder.
+    template <typename Game = ScriptedGame>
+    void StartReplay(const std::string& demo)
     {
         std::filesystem::remove(DataFile("users.dat"));
         std::filesystem::remove(DataFile("scores.dat"));
-        mLog = DataFile("applog.txt");
-        Start(game ? std::move(game) : std::make_unique<ScriptedGame>("-play", demo));
+        StartDemo<Game>("-play", demo);
     }
 
     // Plays the replay until the game quits by itself, with each run after every update.
@@ -288,14 +289,13 @@ TEST_F(EndToEndDemoTest, TheKeptTourReplaysToItsRecordedEnd)
     ExpectSameEnd(ReplayTour(kKeptTour + "tour.dmo"), kept);
 }
 
-// The level flow asks for a reload (a new map) in the middle of an update,
-// whose rest still moves the game's animations: the reload's run waits for
-// that update to end, or what it sets up would share in it, as much as the
-// machine's timing let it, and a replay would show another picture.
+// The level flow asks for a reload (a new map) in the middle of an update
+// whose rest still moves the game's animations. The reload's run waits for
+// that update to end; else what it sets up would be moved too, or not, as
+// the machine's timing fell, and a replay would show another picture.
 TEST_F(EndToEndDemoTest, AReloadBeginsOnceTheUpdateThatAskedForItIsOver)
 {
-    const std::string demo = LUMO_FIXTURES_DIR "/demo/game.dmo";
-    StartReplay(demo, std::make_unique<LingeringReloadGame>("-play", demo));
+    StartReplay<LingeringReloadGame>(LUMO_FIXTURES_DIR "/demo/game.dmo");
     auto& game = static_cast<LingeringReloadGame&>(*mGame);
     game.mScript = [&](int update) {
         if ((game.mReloads > 0 && game.LoadingStateNow() == CGameApp::kLoadHandled) || update == kGiveUpAt)
