@@ -303,7 +303,8 @@ void LumoAppBase::Run()
     mRunning = false;
 
     WaitForLoadingThread();
-    ReleaseWhatLoadsUse();
+    if (mReleaseAfterLoad)
+        ReleaseWhatLoadsUse();
 
     const uint32_t runTime = timeGetTime() - mRunStartTime;
     DebugPrintf("Seconds       = %g\r\n", runTime / 1000.0);
@@ -342,7 +343,8 @@ void LumoAppBase::RequestShutdown()
     }
     // A load under way may be filling the music's table or decoding with the
     // codec: they go once it has ended (Run).
-    if (!mLoadingStarted || mLoadingFinished)
+    mReleaseAfterLoad = mLoadingStarted && !mLoadingFinished;
+    if (!mReleaseAfterLoad)
         ReleaseWhatLoadsUse();
     if (!mIsWindowed && mDDInterface && mDDInterface->mDD7)
         mDDInterface->mDD7->RestoreDisplayMode();

@@ -559,6 +559,8 @@ private:
     std::thread mLoadingThread;
     std::thread mCursorThread;
     std::atomic<bool> mCursorThreadStop{false};
+    // The shutdown came during a load, which the music and the codec outlive.
+    bool mReleaseAfterLoad = false;
     std::mutex mCursorWakeMutex;
     std::condition_variable mCursorWake;
     CriticalSectionHolder mLockWithoutDisplay;
