@@ -39,8 +39,12 @@ std::string ConfigHomeFolder() { return FromEnvironment("XDG_CONFIG_HOME", HomeF
 
 std::string RuntimeFolder()
 {
-    std::string ownFolder = std::filesystem::temp_directory_path().string() + "/lumo-" + std::to_string(::getuid());
-    return FromEnvironment("XDG_RUNTIME_DIR", ownFolder);
+    // A TMPDIR that names no folder leaves the system's.
+    std::error_code error;
+    std::string temporary = std::filesystem::temp_directory_path(error).string();
+    if (error)
+        temporary = "/tmp";
+    return FromEnvironment("XDG_RUNTIME_DIR", temporary + "/lumo-" + std::to_string(::getuid()));
 }
 
 int32_t SHGetFolderPathA(int folder, std::string* path)

@@ -3,98 +3,116 @@
 #include "platform/process/Log.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 namespace Platform {
 
 namespace {
 
-struct Payload {
-    uint64_t wParam;
-    int64_t lParam;
-};
+// A datagram: wParam and lParam, then the name (as long as Windows allows one).
+constexpr size_t kHeader = sizeof(uint64_t) + sizeof(int64_t);
+constexpr size_t kLongestName = 255;
 
-// An abstract socket address: nothing on disk, gone with its process.
-sockaddr_un AddressOf(const std::string& name, socklen_t* length)
+bool AddressOf(const std::string& path, sockaddr_un* address)
 {
-    uint64_t hash = 14695981039346656037ULL;
-    for (unsigned char c : name) {
-        hash ^= c;
-        hash *= 1099511628211ULL;
+    *address = {};
+    address->sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address->sun_path)) {
+        errno = ENAMETOOLONG;
+        return false;
     }
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    int written = std::snprintf(address.sun_path + 1, sizeof(address.sun_path) - 1, "lumo-message-%u-%016llx",
-                                unsigned(::getuid()), static_cast<unsigned long long>(hash));
-    *length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(written));
-    return address;
+    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
+    return true;
 }
 
 int OpenSocket() { return ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
 
 } // namespace
 
+MessageChannel::MessageChannel(int socket, std::string path) : mSocket(socket), mPath(std::move(path)) {}
+
 MessageChannel::~MessageChannel()
 {
-    for (const auto& entry : mListening)
-        ::close(entry.second);
+    if (mSocket >= 0)
+        ::close(mSocket);
+    if (!mPath.empty())
+        ::unlink(mPath.c_str());
 }
 
-void MessageChannel::Listen(const std::string& name)
+std::unique_ptr<MessageChannel> MessageChannel::Listen(const std::string& path)
 {
-    if (mListening.count(name))
-        return;
-    int fd = OpenSocket();
-    if (fd < 0)
-        return;
-    socklen_t length = 0;
-    sockaddr_un address = AddressOf(name, &length);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-        if (errno != EADDRINUSE)
-            LogLine("Cannot listen for the message \"" + name + "\": " + std::strerror(errno));
-        ::close(fd);
-        return;
+    sockaddr_un address;
+    int fd = -1;
+    if (AddressOf(path, &address) && (fd = OpenSocket()) >= 0) {
+        // Nobody else makes this socket while the lock is held: one found here
+        // was left by a holder that ended.
+        ::unlink(path.c_str());
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+            return std::unique_ptr<MessageChannel>(new MessageChannel(fd, path));
     }
-    mListening.emplace(name, fd);
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    LogLine("Cannot listen for other starts at \"" + path + "\": " + std::strerror(error));
+    return nullptr;
 }
 
-bool MessageChannel::Send(const std::string& name, WPARAM wParam, LPARAM lParam)
+bool MessageChannel::Send(const std::string& path, const std::string& name, WPARAM wParam, LPARAM lParam)
 {
-    if (mListening.count(name))
+    sockaddr_un address;
+    struct stat about;
+    // A socket another user made is not the holder's, whoever holds the lock.
+    if (name.size() > kLongestName || !AddressOf(path, &address) || ::lstat(path.c_str(), &about) != 0 ||
+        !S_ISSOCK(about.st_mode) || about.st_uid != ::geteuid())
         return false;
-    int fd = OpenSocket();
+    const int fd = OpenSocket();
     if (fd < 0)
         return false;
-    socklen_t length = 0;
-    sockaddr_un address = AddressOf(name, &length);
-    Payload payload{uint64_t(wParam), int64_t(lParam)};
-    // Nobody listening is refused; a listener that reads no more leaves its queue full.
-    const bool sent =
-        ::sendto(fd, &payload, sizeof(payload), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), length) >= 0;
+    char datagram[kHeader + kLongestName];
+    const uint64_t w = wParam;
+    const int64_t l = lParam;
+    std::memcpy(datagram, &w, sizeof(w));
+    std::memcpy(datagram + sizeof(w), &l, sizeof(l));
+    std::memcpy(datagram + kHeader, name.data(), name.size());
+    const size_t size = kHeader + name.size();
+    // A socket nobody listens on refuses; a listener that reads no more leaves its queue full.
+    const bool sent = ::sendto(fd, datagram, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address),
+                               sizeof(address)) == ssize_t(size);
     ::close(fd);
     return sent;
+}
+
+void MessageChannel::LetGo()
+{
+    // Async-signal-safe: the copy may have been forked from a program with threads.
+    if (mSocket >= 0)
+        ::close(mSocket);
+    mSocket = -1;
+    mPath.clear();
 }
 
 std::vector<MessageChannel::Arrival> MessageChannel::Receive()
 {
     std::vector<Arrival> arrivals;
-    for (const auto& entry : mListening) {
-        Payload payload;
-        ssize_t got;
-        while ((got = ::recv(entry.second, &payload, sizeof(payload), 0)) >= 0) {
-            if (size_t(got) == sizeof(payload))
-                arrivals.push_back(Arrival{entry.first, WPARAM(payload.wParam), LPARAM(payload.lParam)});
-        }
+    char datagram[kHeader + kLongestName];
+    ssize_t got;
+    // The whole length even of a datagram cut short, which is left out.
+    while ((got = ::recv(mSocket, datagram, sizeof(datagram), MSG_TRUNC)) >= 0) {
+        if (size_t(got) < kHeader || size_t(got) > sizeof(datagram))
+            continue;
+        uint64_t w;
+        int64_t l;
+        std::memcpy(&w, datagram, sizeof(w));
+        std::memcpy(&l, datagram + sizeof(w), sizeof(l));
+        arrivals.push_back(Arrival{std::string(datagram + kHeader, size_t(got) - kHeader), WPARAM(w), LPARAM(l)});
     }
     return arrivals;
 }
 
 } // namespace Platform
-

@@ -4,6 +4,7 @@
 #include "platform/display/DirectDrawSurface.h"
 #include "platform/process/EndSessionSignal.h"
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/process/InstanceMutex.h"
 #include "platform/process/Log.h"
 #include "platform/process/Process.h"
 #include "platform/backends/sdl/SdlBackend.h"
@@ -99,13 +100,12 @@ void WindowSystem::Pump()
     // A signal before the first window waits for one to tell.
     if (!mWindows.All().empty() && TakeEndSessionSignal())
         Broadcast(WM_ENDSESSION, 1, 0);
-    std::vector<MessageChannel::Arrival> arrivals;
-    {
-        std::lock_guard<std::mutex> lock(mNamesMutex);
-        arrivals = mChannel.Receive();
+    for (const MessageChannel::Arrival& arrival : TakeHandedOver()) {
+        // A name this program never registered means nothing to it.
+        const uint32_t message = FindMessage(arrival.name, false);
+        if (message != 0)
+            Broadcast(message, arrival.wParam, arrival.lParam);
     }
-    for (const MessageChannel::Arrival& arrival : arrivals)
-        Broadcast(RegisterMessage(arrival.name), arrival.wParam, arrival.lParam);
 
     std::vector<NativeEvent> events;
     mBackend->PollEvents(events);
@@ -220,16 +220,20 @@ bool WindowSystem::Broadcast(uint32_t message, WPARAM wParam, LPARAM lParam)
 
 uint32_t WindowSystem::RegisterMessage(const std::string& name)
 {
+    return FindMessage(name, true);
+}
+
+uint32_t WindowSystem::FindMessage(const std::string& name, bool registering)
+{
     std::string key = name;
     std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     std::lock_guard<std::mutex> lock(mNamesMutex);
     auto found = std::find(mMessageNames.begin(), mMessageNames.end(), key);
     if (found != mMessageNames.end())
         return kFirstRegisteredMessage + uint32_t(found - mMessageNames.begin());
-    if (kFirstRegisteredMessage + mMessageNames.size() > kLastRegisteredMessage)
+    if (!registering || kFirstRegisteredMessage + mMessageNames.size() > kLastRegisteredMessage)
         return 0;
     mMessageNames.push_back(key);
-    mChannel.Listen(key);
     return kFirstRegisteredMessage + uint32_t(mMessageNames.size() - 1);
 }
 
@@ -238,7 +242,7 @@ bool WindowSystem::ForwardRegistered(uint32_t message, WPARAM wParam, LPARAM lPa
     std::lock_guard<std::mutex> lock(mNamesMutex);
     size_t index = message - kFirstRegisteredMessage;
     return message >= kFirstRegisteredMessage && index < mMessageNames.size() &&
-           mChannel.Send(mMessageNames[index], wParam, lParam);
+           HandOverToHolders(mMessageNames[index], wParam, lParam);
 }
 
 } // namespace Platform

@@ -3,7 +3,6 @@
 #include "platform/backends/Backend.h"
 #include "platform/windows/CursorTable.h"
 #include "platform/windows/InputTranslator.h"
-#include "platform/windows/MessageChannel.h"
 #include "platform/windows/MessageQueue.h"
 #include "platform/windows/NativeEvent.h"
 #include "platform/windows/WindowTable.h"
@@ -48,19 +47,20 @@ public:
     bool Broadcast(uint32_t message, WPARAM wParam, LPARAM lParam);
     // Ids from 0xC000, the same for names that differ only in case.
     uint32_t RegisterMessage(const std::string& name);
-    // Carries a registered message to the process that registered it first;
-    // false when that is this one, or none took it.
+    // Hands a registered message over to the holders of the instance locks
+    // this process found held; false when none took it.
     bool ForwardRegistered(uint32_t message, WPARAM wParam, LPARAM lParam);
 
 private:
     void ApplyWindowEvent(const NativeEvent& event);
+    // The name's id; 0 for a name not registered yet, unless registering.
+    uint32_t FindMessage(const std::string& name, bool registering);
 
     std::unique_ptr<Backend> mBackend;
     WindowTable mWindows;
     MessageQueue mQueue;
     CursorTable mCursors;
     InputTranslator mInput{mWindows, mQueue};
-    MessageChannel mChannel;
     std::mutex mNamesMutex;
     std::vector<std::string> mMessageNames; // lower case, by id - 0xC000
 };

@@ -9,6 +9,10 @@
 #include "platform/storage/LogFile.h"
 #include "platform/windows/Messages.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -69,23 +73,30 @@ TEST_F(StartupTest, ASecondInstanceNotifiesTheFirstAndExits)
     EXPECT_NO_THROW(screensaver.Initialize());
 }
 
-// What holds the lock decides how a second start ends: a first instance that
-// listens for the notice (on a desktop of its own, as another process would)
-// takes it, and the start ends quietly; a holder with no window to bring
-// forward leaves the person a box that says so, and the start fails. Either
-// way the holder's log is left alone, nor does the start log elsewhere.
+// What holds the lock decides how a second start ends: a first instance
+// (here on a desktop of its own, as another process would be) takes the
+// notice, and the start ends quietly; a holder that listens for nothing (a
+// process keeping the lock file locked) leaves the person a box that says
+// why nothing shows, and the start fails. Either way the holder's log is left
+// alone, nor does the start log elsewhere.
 TEST_F(StartupTest, ASecondStartHandsOverToTheFirstOrSaysWhyNothingShows)
 {
-    bool held = false;
-    const HANDLE mutex = CreateMutexA((ProductName() + "Mutex").c_str(), &held);
     LogFile firstLog;
     ASSERT_EQ(firstLog.Open(mFolder / "applog.txt"), LogFile::OpenResult::Opened);
     firstLog.Write("first instance\r\n");
-    // The holder listens only from the second case on.
     for (const bool listening : {false, true}) {
-        SCOPED_TRACE(listening ? "the holder listens" : "nothing listens");
-        if (listening)
+        SCOPED_TRACE(listening ? "the first instance holds the lock" : "a holder that listens for nothing");
+        HANDLE mutex = nullptr;
+        const int lockFile = ::open((mFolder / (ProductName() + "Mutex.lock")).c_str(), O_RDWR | O_CREAT, 0600);
+        if (listening) {
+            ::close(lockFile);
             RegisterWindowMessageA(("Notify" + ProductName()).c_str());
+            bool held = false;
+            mutex = CreateMutexA((ProductName() + "Mutex").c_str(), &held);
+            ASSERT_FALSE(held);
+        } else {
+            ASSERT_EQ(::flock(lockFile, LOCK_EX), 0);
+        }
         // Each start is a process of its own.
         Lumo::SetUserDataFolder("");
         {
@@ -102,8 +113,11 @@ TEST_F(StartupTest, ASecondStartHandsOverToTheFirstOrSaysWhyNothingShows)
         }
         EXPECT_EQ(ReadFile(mFolder / "applog.txt"), "first instance\r\n");
         EXPECT_FALSE(std::filesystem::exists(mFolder / ("data/TestCompany/" + ProductName() + "/applog.txt")));
+        if (listening)
+            CloseHandle(mutex);
+        else
+            ::close(lockFile);
     }
-    CloseHandle(mutex);
 }
 
 TEST_F(StartupTest, AFatalErrorIsLoggedShownOnTheTerminalWithoutABoxAndFailsTheRun)

@@ -1,32 +1,17 @@
 #include "platform/backends/BackendChoice.h"
 #include "platform/process/Process.h"
 #include "platform/windows/WindowSystem.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 using namespace Platform;
 
 namespace {
 
-// Sets or clears a variable for the life of the object.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-            mOld = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedVariable() { mOld ? setenv(mName, mOld->c_str(), 1) : unsetenv(mName); }
-
-private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
+using LumoTest::ScopedVariable;
 
 struct ExitCalled {
     uint32_t code;

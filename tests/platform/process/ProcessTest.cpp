@@ -2,13 +2,21 @@
 #include "platform/process/InstanceMutex.h"
 #include "platform/process/Log.h"
 #include "platform/process/Process.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UnprivilegedChild.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -22,33 +30,7 @@ struct ProcessExited {
     uint32_t code;
 };
 
-// Sets an environment variable for a scope.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : mName(name)
-    {
-        const char* old = std::getenv(name);
-        mHad = old != nullptr;
-        if (old)
-            mOld = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (mHad)
-            ::setenv(mName, mOld.c_str(), 1);
-        else
-            ::unsetenv(mName);
-    }
-
-private:
-    const char* mName;
-    bool mHad;
-    std::string mOld;
-};
+using LumoTest::ScopedVariable;
 
 TEST(Process, ExitGoesThroughTheHookAndIsLogged)
 {
@@ -110,6 +92,12 @@ TEST(Process, DataFolderIsTheXdgDataHome)
         EXPECT_EQ(path, longFolder);
     }
     EXPECT_EQ(SHGetFolderPathA(0x1A, &path), E_INVALIDARG);
+    {
+        // A temporary folder that is not there is no matter where it is not used.
+        ScopedVariable temporary("TMPDIR", "/nonexistent/tmp");
+        ScopedVariable runtime("XDG_RUNTIME_DIR", "/run/user/ann");
+        EXPECT_EQ(RuntimeFolder(), "/run/user/ann");
+    }
 }
 
 TEST(InstanceMutex, ASecondHolderIsRefusedUntilTheFirstLetsGo)
@@ -140,7 +128,8 @@ TEST(InstanceMutex, ASecondHolderIsRefusedUntilTheFirstLetsGo)
 }
 
 // A copy of the process (a message box's, which SDL forks) is not the
-// instance: the lock ends with the program while the copy still runs.
+// instance: the lock ends with the program while the copy still runs, and
+// what the copy lets go of leaves the program's hand-over where it was.
 TEST(InstanceMutex, ACopyOfTheProcessDoesNotHoldTheLock)
 {
     LumoTest::TempFolder folder;
@@ -156,6 +145,7 @@ TEST(InstanceMutex, ACopyOfTheProcessDoesNotHoldTheLock)
     if (copy == 0) {
         // The copy is under way once fork() returns in it: the lock is let go by then.
         char end = 0;
+        CloseHandle(first);
         ::close(running[1]);
         ::close(started[0]);
         ::close(started[1]);
@@ -167,6 +157,11 @@ TEST(InstanceMutex, ACopyOfTheProcessDoesNotHoldTheLock)
     char none = 0;
     EXPECT_EQ(::read(started[0], &none, 1), 0);
     ::close(started[0]);
+    HANDLE second = CreateMutexA("Zentrova/Mutex", &exists);
+    EXPECT_TRUE(exists);
+    EXPECT_TRUE(HandOverToHolders("notify", 0, 0));
+    EXPECT_EQ(TakeHandedOver().size(), 1u);
+    CloseHandle(second);
     EXPECT_TRUE(CloseHandle(first));
     HANDLE next = CreateMutexA("Zentrova/Mutex", &exists);
     EXPECT_FALSE(exists);
@@ -189,6 +184,168 @@ TEST(InstanceMutex, NoLockIsMadeThroughALink)
     CloseHandle(CreateMutexA("Zentrova/Mutex", &exists));
     EXPECT_FALSE(exists);
     EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere/made"));
+}
+
+bool IsSocket(const std::string& path)
+{
+    struct stat about;
+    return ::lstat(path.c_str(), &about) == 0 && S_ISSOCK(about.st_mode);
+}
+
+// A socket file left at the path, as a holder that ended leaves it.
+void LeaveSocket(const std::string& path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << path;
+    ::close(fd);
+}
+
+// Two runtime folders of one user (two seats, or a copy started by another
+// login): a start reaches the holder of the lock it found held, and only it.
+// A holder that listens for nothing (a process keeping the lock file locked,
+// beside a socket left from an earlier run or none) takes no hand-over, and
+// the copy that runs with the other folder hears nothing of it.
+TEST(InstanceMutex, AStartHandsOverToTheHolderOfItsOwnLockAlone)
+{
+    LumoTest::TempFolder folder;
+    const LumoTest::ChildEnd end = LumoTest::RunAsOrdinaryUser(folder.Path(), [&] {
+        bool exists = true;
+        HANDLE running = nullptr;
+        {
+            ScopedVariable runtime("XDG_RUNTIME_DIR", (folder / "b").c_str());
+            running = CreateMutexA("Zentrova/Mutex", &exists);
+            ASSERT_FALSE(exists);
+            EXPECT_TRUE(IsSocket(folder / "b/Zentrova_Mutex.sock"));
+        }
+        {
+            ScopedVariable runtime("XDG_RUNTIME_DIR", (folder / "a").c_str());
+            ASSERT_EQ(::mkdir((folder / "a").c_str(), 0700), 0);
+            const int held = ::open((folder / "a/Zentrova_Mutex.lock").c_str(), O_RDWR | O_CREAT, 0600);
+            ASSERT_EQ(::flock(held, LOCK_EX), 0);
+            for (const bool leftSocket : {false, true}) {
+                SCOPED_TRACE(leftSocket ? "a socket left beside the lock" : "no socket");
+                if (leftSocket)
+                    LeaveSocket(folder / "a/Zentrova_Mutex.sock");
+                HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
+                EXPECT_TRUE(exists);
+                EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0));
+                CloseHandle(start);
+            }
+            ::close(held);
+        }
+        EXPECT_TRUE(TakeHandedOver().empty());
+
+        ScopedVariable runtime("XDG_RUNTIME_DIR", (folder / "b").c_str());
+        HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
+        EXPECT_TRUE(exists);
+        EXPECT_TRUE(HandOverToHolders("notifyzentrova", 2, -3));
+        const std::vector<MessageChannel::Arrival> arrivals = TakeHandedOver();
+        ASSERT_EQ(arrivals.size(), 1u);
+        EXPECT_EQ(arrivals[0].name, "notifyzentrova");
+        EXPECT_EQ(arrivals[0].wParam, 2u);
+        EXPECT_EQ(arrivals[0].lParam, -3);
+        // The socket ends with the lock: a start after that reaches nobody.
+        CloseHandle(running);
+        EXPECT_FALSE(std::filesystem::exists(folder / "b/Zentrova_Mutex.sock"));
+        EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0));
+        CloseHandle(start);
+    });
+    EXPECT_EQ(end.exitCode, 0);
+}
+
+// The lock and its socket are made only in a folder that is the user's alone
+// (another user who could enter it could hold the lock or take the socket in
+// the program's place): one made for the purpose is 0700, one of the user's
+// that others could enter is made so, and one of another's is refused.
+TEST(InstanceMutex, TheRuntimeFolderIsTheUsersAlone)
+{
+    LumoTest::TempFolder folder;
+    // Another user's folder that anyone may write in, as /tmp is.
+    LumoTest::TempFolder others;
+    ::chmod(others.Path().c_str(), 0777);
+    const bool anotherUser = ::geteuid() == 0;
+    const LumoTest::ChildEnd end = LumoTest::RunAsOrdinaryUser(folder.Path(), [&] {
+        std::vector<std::string> logged;
+        const LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
+        const std::string own = folder / ("tmp/lumo-" + std::to_string(::getuid()));
+        ASSERT_EQ(::mkdir((folder / "tmp").c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir((folder / "open").c_str(), 0755), 0);
+        const struct {
+            const char* what;
+            std::string runtime; // empty: none set, the temporary folder's
+            std::string made;
+        } cases[] = {
+            {"no runtime folder set", "", own},
+            {"one of the user's that others could enter", folder / "open", folder / "open"},
+        };
+        ScopedVariable temporary("TMPDIR", (folder / "tmp").c_str());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            ScopedVariable runtime("XDG_RUNTIME_DIR", c.runtime.empty() ? nullptr : c.runtime.c_str());
+            bool exists = true;
+            HANDLE mutex = CreateMutexA("Zentrova/Mutex", &exists);
+            ASSERT_NE(mutex, nullptr);
+            EXPECT_FALSE(exists);
+            struct stat about;
+            ASSERT_EQ(::stat(c.made.c_str(), &about), 0);
+            EXPECT_EQ(about.st_mode & 0777, 0700u);
+            EXPECT_TRUE(IsSocket(c.made + "/Zentrova_Mutex.sock"));
+            CloseHandle(mutex);
+        }
+        EXPECT_TRUE(logged.empty());
+        if (anotherUser) {
+            ScopedVariable runtime("XDG_RUNTIME_DIR", others.Path().c_str());
+            bool exists = true;
+            EXPECT_EQ(CreateMutexA("Zentrova/Mutex", &exists), nullptr);
+            EXPECT_FALSE(exists);
+            EXPECT_TRUE(std::filesystem::is_empty(others.Path()));
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_NE(logged[0].find(others.Path()), std::string::npos) << logged[0];
+        }
+        SetLogHook(previous);
+    });
+    EXPECT_EQ(end.exitCode, 0);
+}
+
+// A holder that cannot listen still runs, and says why later starts will
+// not reach it.
+TEST(InstanceMutex, AFailureToListenIsLogged)
+{
+    LumoTest::TempFolder folder;
+    const LumoTest::ChildEnd end = LumoTest::RunAsOrdinaryUser(folder.Path(), [&] {
+        const struct {
+            const char* what;
+            std::string runtime;
+            const char* reason;
+        } cases[] = {
+            {"a folder where the socket goes", folder / "a", "Address already in use"},
+            {"a path too long for a socket", folder / std::string(110, 'x'), "File name too long"},
+        };
+        std::filesystem::create_directories(folder / "a/Zentrova_Mutex.sock/kept");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::vector<std::string> logged;
+            const LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
+            ScopedVariable runtime("XDG_RUNTIME_DIR", c.runtime.c_str());
+            bool exists = true;
+            HANDLE mutex = CreateMutexA("Zentrova/Mutex", &exists);
+            SetLogHook(previous);
+            ASSERT_NE(mutex, nullptr);
+            EXPECT_FALSE(exists);
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_EQ(logged[0], "Cannot listen for other starts at \"" + c.runtime + "/Zentrova_Mutex.sock\": " +
+                                     c.reason);
+            HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
+            EXPECT_TRUE(exists);
+            EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0));
+            CloseHandle(start);
+            CloseHandle(mutex);
+        }
+    });
+    EXPECT_EQ(end.exitCode, 0);
 }
 
 } // namespace

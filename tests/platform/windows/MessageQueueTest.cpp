@@ -1,11 +1,15 @@
 #include "platform/backends/headless/HeadlessSession.h"
 #include "platform/windows/Messages.h"
 #include "platform/process/Process.h"
+#include "platform/process/InstanceMutex.h"
 #include "platform/windows/Window.h"
 #include "tests/platform/windows/WindowFixture.h"
+#include "tests/support/ScopedVariable.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 
@@ -129,32 +133,41 @@ TEST_F(MessageQueue, RegisteredMessagesShareIdsByName)
     EXPECT_EQ(RegisterWindowMessageA(""), 0u);
 }
 
-TEST_F(MessageQueue, BroadcastReachesTheProcessThatRegisteredFirst)
+// A second start hands a registered message over to the holder of the lock it
+// found held, which posts it to each of its windows: for a name it registered
+// itself, and for no other.
+TEST_F(MessageQueue, BroadcastReachesTheHolderOfTheInstanceLock)
 {
-    std::string name = "NotifyTest" + std::to_string(GetCurrentProcessId());
+    LumoTest::TempFolder folder;
+    LumoTest::ScopedVariable runtime("XDG_RUNTIME_DIR", folder.Path().c_str());
     HWND first = MakeWindow();
     HWND hidden = CreateWindowExA(0, kClass, "", 0, 0, 0, 0, 0);
-    {
-        // Before any process listens, a broadcast without a window reaches nobody.
-        HeadlessSession second;
-        EXPECT_FALSE(PostMessageA(HWND_BROADCAST, RegisterWindowMessageA(name.c_str()), 0, 77));
-    }
-    uint32_t notify = RegisterWindowMessageA(name.c_str());
+    uint32_t notify = RegisterWindowMessageA("NotifyTest");
+    bool exists = true;
+    HANDLE holder = CreateMutexA("TestMutex", &exists);
+    ASSERT_FALSE(exists);
     {
         // A second instance: its own desktop, no windows yet.
         HeadlessSession second;
-        uint32_t theirs = RegisterWindowMessageA(name.c_str());
-        EXPECT_TRUE(PostMessageA(HWND_BROADCAST, theirs, 0, 77));
+        // Until it finds the lock held, a broadcast without a window reaches nobody.
+        EXPECT_FALSE(PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("NotifyTest"), 0, 76));
+        HANDLE found = CreateMutexA("TestMutex", &exists);
+        ASSERT_TRUE(exists);
+        EXPECT_TRUE(PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("NotifyTest"), 0, 77));
+        EXPECT_TRUE(PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("NotTheHolders"), 0, 78));
+        CloseHandle(found);
     }
-    std::vector<MSG> calls = Only(Pump(), {notify});
+    std::vector<MSG> calls = Pump();
+    EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](const MSG& call) { return call.lParam == 78; }));
+    calls = Only(calls, {notify});
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].hwnd, first);
     EXPECT_EQ(calls[1].hwnd, hidden);
-    EXPECT_EQ(calls[0].lParam, 77);
 
     // Within the first instance a broadcast is posted once to each window.
     PostMessageA(HWND_BROADCAST, notify, 1, 0);
     EXPECT_EQ(Only(Pump(), {notify}).size(), 2u);
+    CloseHandle(holder);
 }
 
 TEST_F(MessageQueue, InterruptEndsTheSessionOnceThereIsAWindow)
