@@ -103,8 +103,10 @@ void WindowSystem::Pump()
     for (const MessageChannel::Arrival& arrival : TakeHandedOver()) {
         // A name this program never registered means nothing to it.
         const uint32_t message = FindMessage(arrival.name, false);
-        if (message != 0)
-            Broadcast(message, arrival.wParam, arrival.lParam);
+        if (message == 0)
+            continue;
+        LogLine("Another start handed over \"" + arrival.name + "\"");
+        Broadcast(message, arrival.wParam, arrival.lParam);
     }
 
     std::vector<NativeEvent> events;

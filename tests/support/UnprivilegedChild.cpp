@@ -38,6 +38,13 @@ bool DroppedRoot()
 
 } // namespace
 
+bool BecomeOrdinaryUser()
+{
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryId) != 0 || ::setuid(kOrdinaryId) != 0))
+        return false;
+    return DroppedRoot();
+}
+
 void GiveToOrdinaryUser(const std::string& folder)
 {
     ::lchown(folder.c_str(), kOrdinaryId, kOrdinaryId);
@@ -52,12 +59,9 @@ ChildEnd RunAsOrdinaryUser(const std::string& folder, const std::function<void()
     if (root)
         GiveToOrdinaryUser(folder);
     return RunInChild(folder, [&] {
-        if (root) {
+        if (root)
             HideTheTrees();
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryId) != 0 || ::setuid(kOrdinaryId) != 0)
-                ::_exit(kStillPrivileged);
-        }
-        if (!DroppedRoot())
+        if (!BecomeOrdinaryUser())
             ::_exit(kStillPrivileged);
         // Failures the test had before the fork are not the child's.
         const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();

@@ -23,6 +23,10 @@ constexpr int kStillPrivileged = 92;
 // work in the body: the child exits with 1 when one failed, 0 when none did.
 ChildEnd RunAsOrdinaryUser(const std::string& folder, const std::function<void()>& body);
 
+// Takes kOrdinaryId's uid and gid for good when run as root (a process that
+// goes on to start a program, say); false when root's rights stay.
+bool BecomeOrdinaryUser();
+
 // Gives the folder and all below it to kOrdinaryId, as RunAsOrdinaryUser
 // does with its own; for a tree outside that folder. Run as root only.
 void GiveToOrdinaryUser(const std::string& folder);

@@ -1,0 +1,228 @@
+// Before the X headers, whose macros would rename its names.
+#include "tests/app/DesktopSession.h"
+#include "tests/support/UnprivilegedChild.h"
+
+#include <X11/Xlib.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace AppTest {
+namespace {
+
+using PlatformTest::PrivateXServer;
+
+// What the game logs as a second start's notice reaches it.
+constexpr char kHandedOver[] = "Another start handed over \"notifyzentrova\"";
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// Whether the first window is shown above the second.
+bool ShownAbove(Display* x, Window upper, Window lower)
+{
+    const std::vector<Window> shown = PrivateXServer::ShownWindows(x);
+    const auto up = std::find(shown.begin(), shown.end(), upper);
+    const auto down = std::find(shown.begin(), shown.end(), lower);
+    return up != shown.end() && down != shown.end() && up > down;
+}
+
+// A window shown with the title (as desktops read it); None when there is none.
+Window ShownWindowTitled(Display* x, const std::string& title)
+{
+    const Atom name = XInternAtom(x, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+    for (Window window : PrivateXServer::ShownWindows(x)) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool titled = XGetWindowProperty(x, window, name, 0, 256, False, utf8, &type, &format, &count, &after,
+                                               &data) == Success &&
+                            data && format == 8 && std::string(reinterpret_cast<char*>(data), count) == title;
+        if (data)
+            XFree(data);
+        if (titled)
+            return window;
+    }
+    return None;
+}
+
+// Binds, as this process's user, the abstract socket that second starts
+// once sent their notice to: one name for each user and message, whatever
+// the runtime folder.
+int BindTheOldName(unsigned uid)
+{
+    uint64_t hash = 14695981039346656037ULL;
+    for (unsigned char c : std::string("notifyzentrova")) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const int written = std::snprintf(address.sun_path + 1, sizeof(address.sun_path) - 1, "lumo-message-%u-%016llx",
+                                      uid, static_cast<unsigned long long>(hash));
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(written));
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), length), 0) << std::strerror(errno);
+    return fd;
+}
+
+// The game run as a player runs it, with the runtime folder "b", and starts
+// after it, each a process of its own, as the same player. Another user (the
+// test, when it runs as root) holds the name on which a second start's
+// notice once went to whatever copy of the user's had it first.
+class SecondStart : public DesktopSession {
+protected:
+    SecondStart()
+    {
+        mRuntime = "b";
+        mAsOrdinaryUser = true;
+    }
+
+    void SetUp() override
+    {
+        mOldName = BindTheOldName(::geteuid() == 0 ? LumoTest::kOrdinaryId : ::getuid());
+        DesktopSession::SetUp();
+    }
+
+    void TearDown() override
+    {
+        DesktopSession::TearDown();
+        ::close(mOldName);
+    }
+
+    std::string GameLog() const { return LumoTest::ReadFile(mFolder / "data/DravikGames/Zentrova/applog.txt"); }
+    std::string StartOutput() const { return LumoTest::ReadFile(mFolder / "start.txt"); }
+
+    // The game's own window.
+    Window GameWindow(Display* x) const
+    {
+        for (Window window : PrivateXServer::ShownWindows(x)) {
+            if (OwnerOf(x, window) == mGame)
+                return window;
+        }
+        return None;
+    }
+
+    // A start with the runtime folder of that name shows the box that says
+    // the program runs but shows no window, and fails once it is closed.
+    void ExpectTheBox(Display* x, const std::string& runtime)
+    {
+        const pid_t start = Launch(runtime, "start.txt");
+        ASSERT_GT(start, 0);
+        Window box = None;
+        WaitUntil(kEndBound, [&] {
+            box = ShownWindowTitled(x, "FATAL ERROR");
+            return box != None || ProcessEnded(start);
+        });
+        if (box != None)
+            AskToClose(x, box);
+        const std::optional<int> status = AwaitExit(start);
+        ASSERT_TRUE(status) << "the start still runs; its output:\n" << StartOutput();
+        EXPECT_NE(box, None) << "no box; the start's output:\n" << StartOutput();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1)
+            << "status " << *status << "; the start's output:\n" << StartOutput();
+    }
+
+    // A start with the game's own runtime folder ends at once and quietly,
+    // and the game takes its notice, once, and comes to the front.
+    void ExpectHandOverToTheGame(Display* x)
+    {
+        const Window game = GameWindow(x);
+        ASSERT_NE(game, None);
+        // Another program's window, over the game's.
+        const Window cover = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 300, 300, 0, 0, 0);
+        XMapRaised(x, cover);
+        XSync(x, False);
+        ASSERT_TRUE(ShownAbove(x, cover, game));
+        const pid_t start = Launch(mRuntime, "start.txt");
+        ASSERT_GT(start, 0);
+        const std::optional<int> status = AwaitExit(start);
+        ASSERT_TRUE(status) << "the start still runs; its output:\n" << StartOutput();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << "status " << *status << "; the start's output:\n" << StartOutput();
+        EXPECT_TRUE(WaitUntil(kEndBound, [&] { return ShownAbove(x, game, cover) || !GameRuns(); }) && GameRuns())
+            << "the game did not come to the front; its output:\n" << Output();
+        EXPECT_EQ(Count(GameLog(), kHandedOver), 1u) << GameLog();
+        XDestroyWindow(x, cover);
+        XSync(x, False);
+    }
+
+    int mOldName = -1;
+};
+
+// A lock held by something with no window (a process that keeps the lock
+// file of the runtime folder "a" locked) while the game runs with the folder
+// "b" (on another seat, say): a start with "a" shows the box and fails, and
+// the game hears nothing of it, only of a start with "b" after it.
+TEST_F(SecondStart, ALockHeldWithoutAWindowShowsTheBoxAndTheGameElsewhereHearsNothing)
+{
+    AwaitTitle();
+    const PlatformTest::XConnection connection;
+    ASSERT_NE(connection.get(), nullptr);
+    ASSERT_EQ(::mkdir((mFolder / "a").c_str(), 0700), 0);
+    const int held = ::open((mFolder / "a/ZentrovaMutex.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    if (::geteuid() == 0)
+        LumoTest::GiveToOrdinaryUser(mFolder / "a");
+    ExpectTheBox(connection.get(), "a");
+    ::close(held);
+    ExpectHandOverToTheGame(connection.get());
+}
+
+// Another user bound the name second starts once sent to: it receives
+// nothing, and a start beside the game still reaches the game.
+TEST_F(SecondStart, AnotherUsersSocketOnTheOldNameHearsNothing)
+{
+    AwaitTitle();
+    const PlatformTest::XConnection connection;
+    ASSERT_NE(connection.get(), nullptr);
+    ExpectHandOverToTheGame(connection.get());
+    char any = 0;
+    EXPECT_LT(::recv(mOldName, &any, 1, MSG_DONTWAIT), 0);
+}
+
+// A game that cannot listen for later starts (a folder stands where its
+// socket goes) says so in its log, and runs on; a later start, which cannot
+// reach it, shows the box.
+TEST_F(SecondStart, AFailureToListenIsLoggedAndALaterStartShowsTheBox)
+{
+    ::kill(mGame, SIGKILL);
+    ::waitpid(mGame, nullptr, 0);
+    const std::string socket = mFolder / "b/ZentrovaMutex.sock";
+    std::filesystem::remove(socket);
+    std::filesystem::create_directories(socket + "/kept");
+    Start();
+    AwaitTitle();
+    EXPECT_NE(GameLog().find("Cannot listen for other starts at \"" + socket + "\": Address already in use"),
+              std::string::npos)
+        << GameLog();
+    const PlatformTest::XConnection connection;
+    ASSERT_NE(connection.get(), nullptr);
+    ExpectTheBox(connection.get(), mRuntime);
+    EXPECT_TRUE(GameRuns());
+}
+
+} // namespace
+} // namespace AppTest

@@ -1,0 +1,187 @@
+#include "tests/app/DesktopSession.h"
+
+#include "tests/support/UnprivilegedChild.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace AppTest {
+
+namespace {
+
+// A quit is done well within this even on a busy machine; waiting out a
+// ten-second bound of the program's own is not.
+constexpr auto kPromptEnd = std::chrono::seconds(8);
+
+} // namespace
+
+pid_t OwnerOf(Display* x, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    pid_t owner = 0;
+    if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && count == 1 && format == 32)
+        owner = pid_t(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return owner;
+}
+
+void AskToClose(Display* x, Window window)
+{
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &close);
+    XFlush(x);
+}
+
+bool ProcessEnded(pid_t pid)
+{
+    const std::string stat = LumoTest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t state = stat.rfind(')');
+    return state == std::string::npos || stat.compare(state, 3, ") Z") == 0;
+}
+
+bool WaitUntil(std::chrono::seconds bound, const std::function<bool()>& holds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::optional<int> AwaitExit(pid_t child)
+{
+    int status = 0;
+    if (!WaitUntil(kEndBound, [&] { return ::waitpid(child, &status, WNOHANG) != 0; }))
+        return std::nullopt;
+    return status;
+}
+
+void DesktopSession::SetUp()
+{
+    mServer.emplace(false);
+    if (!mServer->Failure().empty())
+        GTEST_SKIP() << mServer->Failure();
+    mFolder.Write("config/lumo/registry.txt", kSettings);
+    std::filesystem::create_directories(mFolder / "data");
+    std::filesystem::create_directories(mFolder / mRuntime);
+    if (mAsOrdinaryUser && ::geteuid() == 0)
+        LumoTest::GiveToOrdinaryUser(mFolder.Path());
+    // A game that dumps its core leaves none behind.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    Start();
+    ASSERT_GT(mGame, 0);
+}
+
+void DesktopSession::TearDown()
+{
+    if (mGame > 0) {
+        ::kill(mGame, SIGKILL);
+        ::waitpid(mGame, nullptr, 0);
+    }
+}
+
+pid_t DesktopSession::Launch(const std::string& runtime, const std::string& output) const
+{
+    std::vector<std::string> environment = {
+        "XDG_DATA_HOME=" + (mFolder / "data"), "XDG_CONFIG_HOME=" + (mFolder / "config"),
+        "XDG_RUNTIME_DIR=" + (mFolder / runtime), "LUMO_PLATFORM=sdl",
+        // The desktop's libraries (its message bus among them) keep some
+        // of what they allocate to the end, and nothing is taken down
+        // on a server that is gone.
+        std::string("ASAN_OPTIONS=detect_leaks=0:") + (std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "")};
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string line = *entry;
+        const std::string name = line.substr(0, line.find('='));
+        if (name != "XDG_DATA_HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_RUNTIME_DIR" &&
+            name != "LUMO_PLATFORM" && name != "ASAN_OPTIONS")
+            environment.push_back(line);
+    }
+    std::vector<char*> envp;
+    for (std::string& line : environment)
+        envp.push_back(line.data());
+    envp.push_back(nullptr);
+    std::string program = ZENTROVA_PROGRAM;
+    char* argv[] = {program.data(), nullptr};
+    // The program finds its archive beside it.
+    const std::string folder = std::filesystem::path(program).parent_path().string();
+    const std::string log = mFolder / output;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only what is safe in a copy of a process with threads, up to the program.
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(out, STDERR_FILENO) < 0 ||
+            ::chdir(folder.c_str()) != 0 || (mAsOrdinaryUser && !LumoTest::BecomeOrdinaryUser()))
+            ::_exit(127);
+        ::execve(program.c_str(), argv, envp.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+std::optional<int> DesktopSession::AwaitEnd()
+{
+    const std::optional<int> status = AwaitExit(mGame);
+    if (status)
+        mGame = -1;
+    return status;
+}
+
+void DesktopSession::ExpectCleanEnd()
+{
+    const auto asked = std::chrono::steady_clock::now();
+    const std::optional<int> status = AwaitEnd();
+    const auto took = std::chrono::steady_clock::now() - asked;
+    ASSERT_TRUE(status) << "the game still runs; its output:\n" << Output();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "; output:\n" << Output();
+    EXPECT_LT(took, kPromptEnd) << "output:\n" << Output();
+    EXPECT_NE(Settings().find("\"InProgress\"=dword:0"), std::string::npos) << Settings();
+    const int lock = ::open((mFolder / (mRuntime + "/ZentrovaMutex.lock")).c_str(), O_RDWR);
+    ASSERT_GE(lock, 0);
+    EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    ::close(lock);
+}
+
+bool DesktopSession::SeenWhileTheGameRuns(const std::function<bool()>& seen) const
+{
+    bool yes = false;
+    while (!(yes = seen()) && GameRuns())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return yes;
+}
+
+void DesktopSession::AwaitTitle()
+{
+    ASSERT_TRUE(PlatformTest::PrivateXServer::WaitForPicture([this] { return GameRuns(); }))
+        << "the game drew nothing; output:\n" << Output();
+    ASSERT_NE(Settings().find("\"InProgress\"=dword:1"), std::string::npos);
+}
+
+} // namespace AppTest

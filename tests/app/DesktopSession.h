@@ -1,0 +1,72 @@
+#pragma once
+
+#include "tests/platform/backends/sdl/PrivateXServer.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace AppTest {
+
+// Longer than the program may take to end after its server went.
+constexpr auto kEndBound = std::chrono::seconds(30);
+// What a start finds: the game in a window.
+constexpr char kSettings[] = "[SOFTWARE\\DravikGames\\Zentrova]\n\"ScreenMode\"=dword:0\n";
+
+// The process a window says it belongs to; 0 where it says nothing.
+pid_t OwnerOf(PlatformTest::XDisplay* x, PlatformTest::XWindow window);
+// What the window's close button sends.
+void AskToClose(PlatformTest::XDisplay* x, PlatformTest::XWindow window);
+// Gone, or only left for its parent to reap.
+bool ProcessEnded(pid_t pid);
+// Until the condition holds or the time is up; whether it held.
+bool WaitUntil(std::chrono::seconds bound, const std::function<bool()>& holds);
+// How the child ended, or nothing when it still runs after kEndBound.
+std::optional<int> AwaitExit(pid_t child);
+
+// The program itself, in a window on an X server of its own, with data,
+// settings and runtime folders of its own: started as the test begins.
+class DesktopSession : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the game anew.
+    void Start() { mGame = Launch(mRuntime, "output.txt"); }
+    // Starts a copy of the program, with the runtime folder and the file for
+    // its output of those names in the test's folder; -1 when it cannot.
+    pid_t Launch(const std::string& runtime, const std::string& output) const;
+
+    // How the game ended, or nothing when it still runs after the bound.
+    std::optional<int> AwaitEnd();
+    // The game ends promptly and as on a quit: code 0, its settings saved,
+    // and its instance lock free for the next start.
+    void ExpectCleanEnd();
+
+    // Whether the game has not ended: while it runs, what it is to show may
+    // still come, however slow the machine.
+    bool GameRuns() const { return !ProcessEnded(mGame); }
+    // Until what is looked for is seen or the game ended; whether it was seen.
+    bool SeenWhileTheGameRuns(const std::function<bool()>& seen) const;
+    // The game at its title, its settings marked as in use.
+    void AwaitTitle();
+
+    std::string Settings() const { return LumoTest::ReadFile(mFolder / "config/lumo/registry.txt"); }
+    std::string Output() const { return LumoTest::ReadFile(mFolder / "output.txt"); }
+
+    LumoTest::TempFolder mFolder;
+    std::optional<PlatformTest::PrivateXServer> mServer;
+    pid_t mGame = -1;
+    // Set before SetUp: the game's runtime folder, and whether the game runs
+    // as an ordinary user (the test's folder then is that user's).
+    std::string mRuntime = "runtime";
+    bool mAsOrdinaryUser = false;
+};
+
+} // namespace AppTest
