@@ -192,53 +192,76 @@ bool IsSocket(const std::string& path)
     return ::lstat(path.c_str(), &about) == 0 && S_ISSOCK(about.st_mode);
 }
 
-// A socket file left at the path, as a holder that ended leaves it.
-void LeaveSocket(const std::string& path)
+// A socket bound at the path; closed, it is left as a holder that ended leaves it.
+int BindSocket(const std::string& path)
 {
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-    const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
     EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << path;
-    ::close(fd);
+    return fd;
 }
 
 // Two runtime folders of one user (two seats, or a copy started by another
 // login): a start reaches the holder of the lock it found held, and only it.
 // A holder that listens for nothing (a process keeping the lock file locked,
-// beside a socket left from an earlier run or none) takes no hand-over, and
-// the copy that runs with the other folder hears nothing of it.
+// beside no socket, one left from an earlier run, or another user's) takes no
+// hand-over, nor does the copy that runs with the other folder hear of it.
 TEST(InstanceMutex, AStartHandsOverToTheHolderOfItsOwnLockAlone)
 {
-    LumoTest::TempFolder folder;
-    const LumoTest::ChildEnd end = LumoTest::RunAsOrdinaryUser(folder.Path(), [&] {
+    const bool root = ::geteuid() == 0;
+    LumoTest::TempFolder top;
+    const struct {
+        const char* what;
+        const char* runtime;
+        bool leftSocket;
+        bool anotherUsers;
+    } holders[] = {
+        {"no socket", "a", false, false},
+        {"a socket left", "l", true, false},
+        {"another user's socket, open to all", "o", false, true},
+    };
+    if (root)
+        LumoTest::GiveToOrdinaryUser(top.Path());
+    std::vector<int> held;
+    int othersSocket = -1;
+    for (const auto& holder : holders) {
+        const std::string path = top / (std::string(holder.runtime) + "/Zentrova_Mutex");
+        ASSERT_EQ(::mkdir((top / holder.runtime).c_str(), 0700), 0);
+        held.push_back(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+        if (holder.leftSocket)
+            ::close(BindSocket(path + ".sock"));
+        if (root)
+            LumoTest::GiveToOrdinaryUser(top / holder.runtime);
+        if (holder.anotherUsers && root) {
+            othersSocket = BindSocket(path + ".sock");
+            ::chmod((path + ".sock").c_str(), 0777);
+        }
+    }
+
+    LumoTest::TempFolder working;
+    const LumoTest::ChildEnd end = LumoTest::RunAsOrdinaryUser(working.Path(), [&] {
         bool exists = true;
         HANDLE running = nullptr;
         {
-            ScopedVariable runtime("XDG_RUNTIME_DIR", (folder / "b").c_str());
+            ScopedVariable runtime("XDG_RUNTIME_DIR", (working / "b").c_str());
             running = CreateMutexA("Zentrova/Mutex", &exists);
             ASSERT_FALSE(exists);
-            EXPECT_TRUE(IsSocket(folder / "b/Zentrova_Mutex.sock"));
+            EXPECT_TRUE(IsSocket(working / "b/Zentrova_Mutex.sock"));
         }
-        {
-            ScopedVariable runtime("XDG_RUNTIME_DIR", (folder / "a").c_str());
-            ASSERT_EQ(::mkdir((folder / "a").c_str(), 0700), 0);
-            const int held = ::open((folder / "a/Zentrova_Mutex.lock").c_str(), O_RDWR | O_CREAT, 0600);
-            ASSERT_EQ(::flock(held, LOCK_EX), 0);
-            for (const bool leftSocket : {false, true}) {
-                SCOPED_TRACE(leftSocket ? "a socket left beside the lock" : "no socket");
-                if (leftSocket)
-                    LeaveSocket(folder / "a/Zentrova_Mutex.sock");
-                HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
-                EXPECT_TRUE(exists);
-                EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0));
-                CloseHandle(start);
-            }
-            ::close(held);
+        for (const auto& holder : holders) {
+            SCOPED_TRACE(holder.what);
+            ScopedVariable runtime("XDG_RUNTIME_DIR", (top / holder.runtime).c_str());
+            HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
+            EXPECT_TRUE(exists);
+            EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0));
+            CloseHandle(start);
         }
         EXPECT_TRUE(TakeHandedOver().empty());
 
-        ScopedVariable runtime("XDG_RUNTIME_DIR", (folder / "b").c_str());
+        ScopedVariable runtime("XDG_RUNTIME_DIR", (working / "b").c_str());
         HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
         EXPECT_TRUE(exists);
         EXPECT_TRUE(HandOverToHolders("notifyzentrova", 2, -3));
@@ -249,11 +272,18 @@ TEST(InstanceMutex, AStartHandsOverToTheHolderOfItsOwnLockAlone)
         EXPECT_EQ(arrivals[0].lParam, -3);
         // The socket ends with the lock: a start after that reaches nobody.
         CloseHandle(running);
-        EXPECT_FALSE(std::filesystem::exists(folder / "b/Zentrova_Mutex.sock"));
+        EXPECT_FALSE(std::filesystem::exists(working / "b/Zentrova_Mutex.sock"));
         EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0));
         CloseHandle(start);
     });
     EXPECT_EQ(end.exitCode, 0);
+    char any = 0;
+    if (othersSocket >= 0) {
+        EXPECT_LT(::recv(othersSocket, &any, 1, 0), 0);
+        ::close(othersSocket);
+    }
+    for (int fd : held)
+        ::close(fd);
 }
 
 // The lock and its socket are made only in a folder that is the user's alone
