@@ -85,10 +85,10 @@ std::optional<int> AwaitExit(pid_t child)
 
 void DesktopSession::SetUp()
 {
-    mServer.emplace(false);
+    mServer.emplace(mWindowManager);
     if (!mServer->Failure().empty())
         GTEST_SKIP() << mServer->Failure();
-    mFolder.Write("config/lumo/registry.txt", kSettings);
+    mFolder.Write("config/lumo/registry.txt", mStartSettings);
     std::filesystem::create_directories(mFolder / "data");
     std::filesystem::create_directories(mFolder / mRuntime);
     if (mAsOrdinaryUser && ::geteuid() == 0)

@@ -63,10 +63,13 @@ protected:
     LumoTest::TempFolder mFolder;
     std::optional<PlatformTest::PrivateXServer> mServer;
     pid_t mGame = -1;
-    // Set before SetUp: the game's runtime folder, and whether the game runs
-    // as an ordinary user (the test's folder then is that user's).
+    // Set before SetUp: the game's runtime folder, whether the game runs as
+    // an ordinary user (the test's folder then is that user's), whether a
+    // window manager runs, and the settings the first start finds.
     std::string mRuntime = "runtime";
     bool mAsOrdinaryUser = false;
+    bool mWindowManager = false;
+    std::string mStartSettings = kSettings;
 };
 
 } // namespace AppTest

@@ -7,6 +7,7 @@
 #include "platform/process/EndSessionSignal.h"
 #include "platform/process/Log.h"
 #include "platform/backends/sdl/FullScreenBars.h"
+#include "platform/backends/sdl/SdlActivation.h"
 #include "platform/backends/sdl/SdlCoveredArea.h"
 #include "platform/backends/sdl/SdlDialog.h"
 #include "platform/backends/sdl/SdlKeyMap.h"
@@ -242,14 +243,21 @@ void SdlBackend::Reshape(Native& native, const NativeWindowState& before, bool a
         SDL_ShowWindow(sdl);
     else if (!state.visible && before.visible)
         SDL_HideWindow(sdl);
+    const bool fromIcon = before.minimized && !state.minimized;
     if (state.minimized && !before.minimized)
         SDL_MinimizeWindow(sdl);
     else if (state.maximized && !before.maximized)
         SDL_MaximizeWindow(sdl);
-    else if (!state.minimized && !state.maximized && (before.minimized || before.maximized))
+    else if (!state.minimized && !state.maximized && before.maximized)
         SDL_RestoreWindow(sdl);
-    if (activate && state.visible && !state.minimized)
+    // An icon comes back through the window manager, which raises it and gives
+    // it the focus as it does so; SDL's own restore would wait for the manager
+    // to map the window, for good should it decline.
+    if (state.visible && !state.minimized && (activate || fromIcon) && !AskToActivate(sdl)) {
+        if (fromIcon)
+            SDL_RestoreWindow(sdl);
         SDL_RaiseWindow(sdl);
+    }
 }
 
 std::string SdlBackend::FullScreenRefusal(HWND window)
@@ -695,6 +703,15 @@ void SdlBackend::Translate(const SDL_Event& event, std::vector<NativeEvent>& eve
             out.y = native->second.mouse.y;
         } else if (out.kind == NativeEvent::Kind::Exposed) {
             native->second.repaint = true;
+        } else if (out.kind == NativeEvent::Kind::Minimized) {
+            // What the desktop shows, which the window manager changes on its
+            // own: the window's next change of state is made from it.
+            native->second.state.minimized = true;
+        } else if (out.kind == NativeEvent::Kind::Maximized) {
+            native->second.state.minimized = false;
+            native->second.state.maximized = true;
+        } else if (out.kind == NativeEvent::Kind::Restored) {
+            native->second.state.minimized = native->second.state.maximized = false;
         } else if (out.kind == NativeEvent::Kind::Moved) {
             if (native->second.state.fullScreen)
                 return;
