@@ -1,42 +1,22 @@
-#include "tests/platform/backends/sdl/PrivateXServer.h"
-#include "tests/support/TempFolder.h"
-
 // Before the X headers, whose macros would rename its names.
-#include <gtest/gtest.h>
+#include "tests/app/DesktopSession.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace AppTest {
 namespace {
-
-// Longer than the program may take to end after its server went.
-constexpr auto kEndBound = std::chrono::seconds(30);
-// A quit is done well within this even on a busy machine; waiting out a
-// ten-second bound of the program's own is not.
-constexpr auto kPromptEnd = std::chrono::seconds(8);
-// What a start finds: the game in a window.
-constexpr char kSettings[] = "[SOFTWARE\\DravikGames\\Zentrova]\n\"ScreenMode\"=dword:0\n";
 
 // The process a window says it belongs to; 0 where it says nothing.
 pid_t OwnerOf(Display* x, Window window)
@@ -69,32 +49,12 @@ void AskToClose(Display* x, Window window)
     XFlush(x);
 }
 
-// Gone, or only left for its parent to reap.
-bool ProcessEnded(pid_t pid)
-{
-    const std::string stat = LumoTest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t state = stat.rfind(')');
-    return state == std::string::npos || stat.compare(state, 3, ") Z") == 0;
-}
-
 // Whether a signal sent to the process has not yet reached it.
 bool SignalPending(pid_t pid, int number)
 {
     const std::string status = LumoTest::ReadFile("/proc/" + std::to_string(pid) + "/status");
     const size_t at = status.find("ShdPnd:");
     return at != std::string::npos && (std::stoull(status.substr(at + 7), nullptr, 16) >> (number - 1) & 1) != 0;
-}
-
-// Until the condition holds or the time is up; whether it held.
-bool WaitUntil(std::chrono::seconds bound, const std::function<bool()>& holds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 // The state letter of each thread of the process; none once it is gone.
@@ -131,128 +91,6 @@ std::optional<bool> StopUnlessEnding(pid_t pid, std::chrono::seconds bound)
     });
     return settled ? std::optional<bool>(stopped) : std::nullopt;
 }
-
-// The program itself, in a window on an X server of its own, with data,
-// settings and runtime folders of its own.
-class DesktopSession : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        mServer.emplace(false);
-        if (!mServer->Failure().empty())
-            GTEST_SKIP() << mServer->Failure();
-        mFolder.Write("config/lumo/registry.txt", kSettings);
-        std::filesystem::create_directories(mFolder / "data");
-        std::filesystem::create_directories(mFolder / "runtime");
-        // A game that dumps its core leaves none behind.
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        Start();
-        ASSERT_GT(mGame, 0);
-    }
-
-    void TearDown() override
-    {
-        if (mGame > 0) {
-            ::kill(mGame, SIGKILL);
-            ::waitpid(mGame, nullptr, 0);
-        }
-    }
-
-    void Start()
-    {
-        std::vector<std::string> environment = {
-            "XDG_DATA_HOME=" + (mFolder / "data"), "XDG_CONFIG_HOME=" + (mFolder / "config"),
-            "XDG_RUNTIME_DIR=" + (mFolder / "runtime"), "LUMO_PLATFORM=sdl",
-            // The desktop's libraries (its message bus among them) keep some
-            // of what they allocate to the end, and nothing is taken down
-            // on a server that is gone.
-            std::string("ASAN_OPTIONS=detect_leaks=0:") + (std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "")};
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string line = *entry;
-            const std::string name = line.substr(0, line.find('='));
-            if (name != "XDG_DATA_HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_RUNTIME_DIR" &&
-                name != "LUMO_PLATFORM" && name != "ASAN_OPTIONS")
-                environment.push_back(line);
-        }
-        std::vector<char*> envp;
-        for (std::string& line : environment)
-            envp.push_back(line.data());
-        envp.push_back(nullptr);
-        std::string program = ZENTROVA_PROGRAM;
-        char* argv[] = {program.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        // The program finds its archive beside it.
-        const std::string folder = std::filesystem::path(program).parent_path().string();
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        const std::string log = mFolder / "output.txt";
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        if (posix_spawn(&mGame, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
-            mGame = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-
-    // How the program ended, or nothing when it still runs after the bound.
-    std::optional<int> AwaitEnd()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kEndBound;
-        int status = 0;
-        while (::waitpid(mGame, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        mGame = -1;
-        return status;
-    }
-
-    // The game ends promptly and as on a quit: code 0, its settings saved,
-    // and its instance lock free for the next start.
-    void ExpectCleanEnd()
-    {
-        const auto asked = std::chrono::steady_clock::now();
-        const std::optional<int> status = AwaitEnd();
-        const auto took = std::chrono::steady_clock::now() - asked;
-        ASSERT_TRUE(status) << "the game still runs; its output:\n" << Output();
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "; output:\n" << Output();
-        EXPECT_LT(took, kPromptEnd) << "output:\n" << Output();
-        EXPECT_NE(Settings().find("\"InProgress\"=dword:0"), std::string::npos) << Settings();
-        const int lock = ::open((mFolder / "runtime/ZentrovaMutex.lock").c_str(), O_RDWR);
-        ASSERT_GE(lock, 0);
-        EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
-        ::close(lock);
-    }
-
-    // Whether the game has not ended: while it runs, what it is to show may
-    // still come, however slow the machine.
-    bool GameRuns() const { return !ProcessEnded(mGame); }
-
-    // Until what is looked for is seen or the game ended; whether it was seen.
-    bool SeenWhileTheGameRuns(const std::function<bool()>& seen) const
-    {
-        bool yes = false;
-        while (!(yes = seen()) && GameRuns())
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return yes;
-    }
-
-    // The game at its title, its settings marked as in use.
-    void AwaitTitle()
-    {
-        ASSERT_TRUE(PlatformTest::PrivateXServer::WaitForPicture([this] { return GameRuns(); }))
-            << "the game drew nothing; output:\n" << Output();
-        ASSERT_NE(Settings().find("\"InProgress\"=dword:1"), std::string::npos);
-    }
-
-    std::string Settings() const { return LumoTest::ReadFile(mFolder / "config/lumo/registry.txt"); }
-    std::string Output() const { return LumoTest::ReadFile(mFolder / "output.txt"); }
-
-    LumoTest::TempFolder mFolder;
-    std::optional<PlatformTest::PrivateXServer> mServer;
-    pid_t mGame = -1;
-};
 
 // Moments of the start at which the server may go.
 enum class Moment { Probe, Window, Title };
@@ -320,15 +158,6 @@ TEST_F(DesktopSession, AWindowDestroyedByAnotherProgramEndsTheGame)
     EXPECT_TRUE(PlatformTest::PrivateXServer::WaitForPicture([this] { return GameRuns(); })) << "output:\n"
                                                                                               << Output();
 }
-
-struct Signal {
-    const char* name;
-    int number;
-    // A closed terminal hangs up the game, and its shell passes the hang-up on.
-    int times;
-};
-
-void PrintTo(const Signal& signal, std::ostream* out) { *out << signal.name; }
 
 class EndSignal : public DesktopSession, public ::testing::WithParamInterface<Signal> {};
 

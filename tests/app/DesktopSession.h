@@ -1,0 +1,80 @@
+#pragma once
+
+#include "tests/platform/backends/sdl/PrivateXServer.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace AppTest {
+
+// Longer than the program may take to end after its server went.
+constexpr auto kEndBound = std::chrono::seconds(30);
+// A quit is done well within this even on a busy machine; waiting out a
+// ten-second bound of the program's own is not.
+constexpr auto kPromptEnd = std::chrono::seconds(8);
+// What a start finds: the game in a window.
+constexpr char kSettings[] = "[SOFTWARE\\DravikGames\\Zentrova]\n\"ScreenMode\"=dword:0\n";
+
+// A signal the game is sent, as a case of a test.
+struct Signal {
+    const char* name;
+    int number;
+    // A closed terminal hangs up the game, and its shell passes the hang-up on.
+    int times = 1;
+};
+
+inline void PrintTo(const Signal& signal, std::ostream* out) { *out << signal.name; }
+
+// Gone, or only left for its parent to reap.
+bool ProcessEnded(pid_t pid);
+// Until the condition holds or the time is up; whether it held.
+bool WaitUntil(std::chrono::seconds bound, const std::function<bool()>& holds);
+
+// The program itself, in a window on an X server of its own, with data,
+// settings and runtime folders of its own, in a process group of its own.
+class DesktopSession : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the game with mArguments in mStartFolder (its own folder, where
+    // it finds its archive, when that is empty).
+    void Start();
+    // How the program ended, or nothing when it still runs after the bound.
+    std::optional<int> AwaitEnd();
+    // The game ends promptly and as on a quit: code 0, its settings saved,
+    // and its instance lock free for the next start.
+    void ExpectCleanEnd();
+    // Whether the game has not ended: while it runs, what it is to show may
+    // still come, however slow the machine.
+    bool GameRuns() const { return !ProcessEnded(mGame); }
+    // Until what is looked for is seen or the game ended; whether it was seen.
+    bool SeenWhileTheGameRuns(const std::function<bool()>& seen) const;
+    // The game at its title, its settings marked as in use.
+    void AwaitTitle();
+    // The processes of the game's group that have not ended (its children
+    // that it left behind among them).
+    std::vector<pid_t> GroupLeft() const;
+
+    std::string Settings() const { return LumoTest::ReadFile(mFolder / "config/lumo/registry.txt"); }
+    std::string Output() const { return LumoTest::ReadFile(mFolder / "output.txt"); }
+
+    LumoTest::TempFolder mFolder;
+    std::optional<PlatformTest::PrivateXServer> mServer;
+    std::vector<std::string> mArguments;
+    std::string mStartFolder;
+    pid_t mGame = -1;
+    // The game's process group, which outlives the game's own wait.
+    pid_t mGroup = -1;
+};
+
+} // namespace AppTest
