@@ -1,5 +1,6 @@
 #include "framework/diagnostics/CrashReportState.h"
 #include "framework/diagnostics/CrashWindows.h"
+#include "framework/diagnostics/HTTPTransfer.h"
 #include "platform/backends/headless/HeadlessSession.h"
 #include "platform/process/EndSessionSignal.h"
 #include "tests/diagnostics/FakeDiagnosticsHost.h"
@@ -61,6 +62,9 @@ TEST(CrashWindowSessionEnd, ASignalClosesTheWindowItComesAt)
         {"Submitting Report", {{"Fatal Error!", "Send Report"}, {"Error Details", "Continue"}}, "Abort"},
     };
     LumoTest::TempFolder folder;
+    // A fork copies no thread: the child could never join a transfer's
+    // worker that an earlier test left behind.
+    Lumo::GetCrashHTTPTransfer().Reset();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
         const LumoTest::ChildEnd end = LumoTest::RunInChild(folder.Path(), [&] {
