@@ -8,6 +8,7 @@
 #include "framework/diagnostics/HTTPTransfer.h"
 #include "platform/process/Clock.h"
 #include "platform/process/CrashSignals.h"
+#include "platform/process/EndSessionSignal.h"
 #include "platform/process/Process.h"
 #include "platform/windows/DialogWindow.h"
 #include "platform/windows/Dialogs.h"
@@ -128,18 +129,24 @@ Platform::DialogLayout ProgressLayout()
     return layout;
 }
 
+// The faulted program pumps no more, so its windows would never hear that
+// the session ends; the report is on disk before any of them shows, and the
+// end of the session closes each of them.
+bool SessionEnds() { return Platform::EndSessionSignalled(); }
+
 // Waits for the user to press a button of the window; kCloseSlot stands for
 // closing it.
 size_t WaitForButton(DialogWindow& window, size_t closeSlot)
 {
     Platform::ExtendCrashDeadline(kUserSeconds);
-    for (;;) {
+    while (!SessionEnds()) {
         const DialogEvent event = window.Wait(kUserSliceMillis);
         if (event.kind == DialogEvent::Kind::Close)
             return closeSlot;
         if (event.kind == DialogEvent::Kind::Pressed)
             return event.control;
     }
+    return closeSlot;
 }
 
 // Why an upload failed, for the log: the user sees one message for all.
@@ -203,6 +210,12 @@ void RunUpload(CrashReportState& state)
         const DialogEvent event = window ? window->Wait(wait) : DialogEvent{};
         if (!window)
             Platform::Sleep(wait);
+        if (SessionEnds()) {
+            // Nobody waits for the upload's end any more.
+            transfer.Abort();
+            state.mDialogDone = true;
+            break;
+        }
         if (event.kind == DialogEvent::Kind::Close ||
             (event.kind == DialogEvent::Kind::Pressed && event.control == kProgressAbort)) {
             transfer.Abort();

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -22,9 +24,17 @@ namespace AppTest {
 
 namespace {
 
-// A quit is done well within this even on a busy machine; waiting out a
-// ten-second bound of the program's own is not.
-constexpr auto kPromptEnd = std::chrono::seconds(8);
+// The state letter and process group of a process, from its stat line.
+bool ReadStat(const std::string& path, char* state, pid_t* group)
+{
+    const std::string stat = LumoTest::ReadFile(path);
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos)
+        return false;
+    std::istringstream fields(stat.substr(name + 1));
+    pid_t parent = 0;
+    return bool(fields >> *state >> parent >> *group);
+}
 
 } // namespace
 
@@ -59,9 +69,9 @@ void AskToClose(Display* x, Window window)
 
 bool ProcessEnded(pid_t pid)
 {
-    const std::string stat = LumoTest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t state = stat.rfind(')');
-    return state == std::string::npos || stat.compare(state, 3, ") Z") == 0;
+    char state = 0;
+    pid_t group = 0;
+    return !ReadStat("/proc/" + std::to_string(pid) + "/stat", &state, &group) || state == 'Z';
 }
 
 bool WaitUntil(std::chrono::seconds bound, const std::function<bool()>& holds)
@@ -102,10 +112,10 @@ void DesktopSession::SetUp()
 
 void DesktopSession::TearDown()
 {
-    if (mGame > 0) {
-        ::kill(mGame, SIGKILL);
+    if (mGroup > 0)
+        ::kill(-mGroup, SIGKILL);
+    if (mGame > 0)
         ::waitpid(mGame, nullptr, 0);
-    }
 }
 
 pid_t DesktopSession::Launch(const std::string& runtime, const std::string& output) const
@@ -129,18 +139,23 @@ pid_t DesktopSession::Launch(const std::string& runtime, const std::string& outp
         envp.push_back(line.data());
     envp.push_back(nullptr);
     std::string program = ZENTROVA_PROGRAM;
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> arguments = mArguments;
+    std::vector<char*> argv = {program.data()};
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     // The program finds its archive beside it.
-    const std::string folder = std::filesystem::path(program).parent_path().string();
+    const std::string folder =
+        mStartFolder.empty() ? std::filesystem::path(program).parent_path().string() : mStartFolder;
     const std::string log = mFolder / output;
     const pid_t child = ::fork();
     if (child == 0) {
         // Only what is safe in a copy of a process with threads, up to the program.
         const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(out, STDERR_FILENO) < 0 ||
+        if (::setpgid(0, 0) != 0 || out < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(out, STDERR_FILENO) < 0 ||
             ::chdir(folder.c_str()) != 0 || (mAsOrdinaryUser && !LumoTest::BecomeOrdinaryUser()))
             ::_exit(127);
-        ::execve(program.c_str(), argv, envp.data());
+        ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     return child;
@@ -182,6 +197,21 @@ void DesktopSession::AwaitTitle()
     ASSERT_TRUE(PlatformTest::PrivateXServer::WaitForPicture([this] { return GameRuns(); }))
         << "the game drew nothing; output:\n" << Output();
     ASSERT_NE(Settings().find("\"InProgress\"=dword:1"), std::string::npos);
+}
+
+std::vector<pid_t> DesktopSession::GroupLeft() const
+{
+    std::vector<pid_t> left;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        char state = 0;
+        pid_t group = 0;
+        if (name.find_first_not_of("0123456789") == std::string::npos &&
+            ReadStat(entry.path() / "stat", &state, &group) && group == mGroup && state != 'Z')
+            left.push_back(pid_t(std::stoi(name)));
+    }
+    return left;
 }
 
 } // namespace AppTest

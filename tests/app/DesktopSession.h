@@ -10,14 +10,29 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace AppTest {
 
 // Longer than the program may take to end after its server went.
 constexpr auto kEndBound = std::chrono::seconds(30);
+// A quit is done well within this even on a busy machine; waiting out a
+// ten-second bound of the program's own is not.
+constexpr auto kPromptEnd = std::chrono::seconds(8);
 // What a start finds: the game in a window.
 constexpr char kSettings[] = "[SOFTWARE\\DravikGames\\Zentrova]\n\"ScreenMode\"=dword:0\n";
+
+// A signal the game is sent, as a case of a test.
+struct Signal {
+    const char* name;
+    int number;
+    // A closed terminal hangs up the game, and its shell passes the hang-up on.
+    int times = 1;
+};
+
+inline void PrintTo(const Signal& signal, std::ostream* out) { *out << signal.name; }
 
 // The process a window says it belongs to; 0 where it says nothing.
 pid_t OwnerOf(PlatformTest::XDisplay* x, PlatformTest::XWindow window);
@@ -31,16 +46,19 @@ bool WaitUntil(std::chrono::seconds bound, const std::function<bool()>& holds);
 std::optional<int> AwaitExit(pid_t child);
 
 // The program itself, in a window on an X server of its own, with data,
-// settings and runtime folders of its own: started as the test begins.
+// settings and runtime folders of its own, in a process group of its own:
+// started as the test begins.
 class DesktopSession : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     // Starts the game anew.
-    void Start() { mGame = Launch(mRuntime, "output.txt"); }
-    // Starts a copy of the program, with the runtime folder and the file for
-    // its output of those names in the test's folder; -1 when it cannot.
+    void Start() { mGroup = mGame = Launch(mRuntime, "output.txt"); }
+    // Starts a copy of the program with mArguments in mStartFolder (its own
+    // folder, where it finds its archive, when that is empty), with the
+    // runtime folder and the file for its output of those names in the test's
+    // folder, in a process group of its own; -1 when it cannot.
     pid_t Launch(const std::string& runtime, const std::string& output) const;
 
     // How the game ended, or nothing when it still runs after the bound.
@@ -56,6 +74,9 @@ protected:
     bool SeenWhileTheGameRuns(const std::function<bool()>& seen) const;
     // The game at its title, its settings marked as in use.
     void AwaitTitle();
+    // The processes of the game's group that have not ended (its children
+    // that it left behind among them).
+    std::vector<pid_t> GroupLeft() const;
 
     std::string Settings() const { return LumoTest::ReadFile(mFolder / "config/lumo/registry.txt"); }
     std::string Output() const { return LumoTest::ReadFile(mFolder / "output.txt"); }
@@ -63,6 +84,8 @@ protected:
     LumoTest::TempFolder mFolder;
     std::optional<PlatformTest::PrivateXServer> mServer;
     pid_t mGame = -1;
+    // The game's process group, which outlives the game's own wait.
+    pid_t mGroup = -1;
     // Set before SetUp: the game's runtime folder, whether the game runs as
     // an ordinary user (the test's folder then is that user's), whether a
     // window manager runs, and the settings the first start finds.
@@ -70,6 +93,8 @@ protected:
     bool mAsOrdinaryUser = false;
     bool mWindowManager = false;
     std::string mStartSettings = kSettings;
+    std::vector<std::string> mArguments;
+    std::string mStartFolder;
 };
 
 } // namespace AppTest

@@ -128,15 +128,6 @@ TEST_F(DesktopSession, AWindowDestroyedByAnotherProgramEndsTheGame)
                                                                                               << Output();
 }
 
-struct Signal {
-    const char* name;
-    int number;
-    // A closed terminal hangs up the game, and its shell passes the hang-up on.
-    int times;
-};
-
-void PrintTo(const Signal& signal, std::ostream* out) { *out << signal.name; }
-
 class EndSignal : public DesktopSession, public ::testing::WithParamInterface<Signal> {};
 
 // Each signal that means the session ends (a log-out's kill, the terminal

@@ -836,7 +836,10 @@ int SdlBackend::MessageBox(HWND owner, const std::string& text, const std::strin
     if (!made || (hold.try_lock_for(std::chrono::seconds(1)) && ServerWent(mX11.get())))
         return 0;
     if (shown != 0) {
-        LogLine("Message box \"" + Cp1252FromUtf8(title) + "\" could not be shown: " + SDL_GetError());
+        // The box's copy that a signal ended reads to SDL as one that failed.
+        LogLine("Message box \"" + Cp1252FromUtf8(title) + "\" " +
+                (EndSessionSignalled() ? std::string("was taken away by the end of the session")
+                                       : std::string("could not be shown: ") + SDL_GetError()));
         return 0;
     }
     return pressed < 0 ? buttons[cancelButton].id : pressed;

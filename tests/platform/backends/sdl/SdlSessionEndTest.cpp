@@ -1,6 +1,7 @@
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/backends/sdl/X11ServerLoss.h"
 #include "platform/process/EndSessionSignal.h"
+#include "platform/process/Log.h"
 #include "platform/windows/Dialogs.h"
 #include "tests/platform/backends/sdl/HeldForks.h"
 #include "tests/platform/backends/sdl/PrivateXServer.h"
@@ -12,10 +13,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace Platform;
 
@@ -29,6 +34,7 @@ constexpr int kNoSessionEnd = 12;
 constexpr int kNoClose = 13;
 constexpr int kSessionEnded = 14;
 constexpr int kStillWaits = 15;
+constexpr int kMisleadingLog = 16;
 
 // Each case ends the session of its child process for good (the server goes,
 // or a signal comes), so each runs in a child of its own, on an X server of
@@ -83,11 +89,18 @@ class BoxSignal : public SdlSessionEnd, public ::testing::WithParamInterface<Sig
 
 // The box waits on the user in a process of its own; each signal that ends
 // the session still ends the wait, and no box waits on the user after it.
+// The log says why the box went, not that it failed.
 TEST_P(BoxSignal, TakesTheBoxAwayAndNoneComesAfter)
 {
     const int number = GetParam().number;
     ExpectChildPasses([number] {
         WatchEndSessionSignals();
+        std::mutex loggedLock;
+        std::vector<std::string> logged;
+        SetLogHook([&](const std::string& line) {
+            std::lock_guard<std::mutex> hold(loggedLock);
+            logged.push_back(line);
+        });
         std::unique_ptr<Backend> desktop = OpenDesktop();
         if (!desktop)
             return kNoDesktop;
@@ -99,6 +112,13 @@ TEST_P(BoxSignal, TakesTheBoxAwayAndNoneComesAfter)
         signaller.join();
         if (answer != 0 || ShowBox(*desktop) != 0)
             return kWrongAnswer;
+        std::lock_guard<std::mutex> hold(loggedLock);
+        const auto said = [&](const std::string& words) {
+            return std::any_of(logged.begin(), logged.end(),
+                               [&](const std::string& line) { return line.find(words) != std::string::npos; });
+        };
+        if (!said("Message box \"Zentrova\" was taken away by the end of the session") || said("could not be shown"))
+            return kMisleadingLog;
         return TakeEndSessionSignal() ? kPassed : kNoSessionEnd;
     });
 }
