@@ -1,9 +1,11 @@
 #include "platform/backends/headless/HeadlessSession.h"
 #include "platform/windows/Messages.h"
+#include "platform/process/EndSessionSignal.h"
 #include "platform/process/Process.h"
 #include "platform/process/InstanceMutex.h"
 #include "platform/windows/Window.h"
 #include "tests/platform/windows/WindowFixture.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <unistd.h>
 #include <string>
 
 using namespace Platform;
@@ -170,18 +173,28 @@ TEST_F(MessageQueue, BroadcastReachesTheHolderOfTheInstanceLock)
     CloseHandle(holder);
 }
 
+// In a child of its own: the signal marks the process as ending for good,
+// which would take away every message box the tests after it show.
 TEST_F(MessageQueue, InterruptEndsTheSessionOnceThereIsAWindow)
 {
-    std::raise(SIGTERM);
-    EXPECT_TRUE(Pump().empty());
-    HWND main = MakeWindow();
-    HWND hidden = CreateWindowExA(0, kClass, "", 0, 0, 0, 0, 0);
-    std::vector<MSG> calls = Only(Pump(), {WM_ENDSESSION});
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].hwnd, main);
-    EXPECT_EQ(calls[1].hwnd, hidden);
-    EXPECT_EQ(calls[0].wParam, 1u);
-    EXPECT_TRUE(Only(Pump(), {WM_ENDSESSION}).empty());
+    const LumoTest::ChildEnd end = LumoTest::RunInChild(".", [this] {
+        WatchEndSessionSignals();
+        std::raise(SIGTERM);
+        EXPECT_TRUE(Pump().empty());
+        HWND main = MakeWindow();
+        HWND hidden = CreateWindowExA(0, kClass, "", 0, 0, 0, 0, 0);
+        const std::vector<MSG> calls = Only(Pump(), {WM_ENDSESSION});
+        EXPECT_EQ(calls.size(), 2u);
+        if (calls.size() == 2u) {
+            EXPECT_EQ(calls[0].hwnd, main);
+            EXPECT_EQ(calls[1].hwnd, hidden);
+            EXPECT_EQ(calls[0].wParam, 1u);
+        }
+        EXPECT_TRUE(Only(Pump(), {WM_ENDSESSION}).empty());
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    });
+    EXPECT_FALSE(end.timedOut);
+    EXPECT_EQ(end.exitCode, 0);
 }
 
 } // namespace
