@@ -1,6 +1,7 @@
 #include "game/board/bonuses/BonusId.h"
 #include "game/board/bonuses/BonusRecord.h"
 #include "game/board/bonuses/CBonusBase.h"
+#include "game/board/bonuses/CFieldBonuses.h"
 #include "game/board/bonuses/CGameBonuses.h"
 #include "game/board/field/CCellRuns.h"
 #include "game/board/field/CFieldBlock.h"
@@ -170,12 +171,7 @@ TEST_F(LevelLinksTest, ABombOnAHoveredBlockLeavesNoProcessBehind)
     int32_t hovers = -1;
     std::vector<Step> steps = ToMapGame();
     steps.push_back({"a bomb on the field", [] { return true; },
-                     [&] {
-                         // The bomb comes where the test wants it, not where chance puts one.
-                         bomb = mGame->BonusBase()->TakeRecord(kBonusBomb);
-                         bomb->mBlock = mGame->Field()->Record(4 * mGame->Field()->Width() + 4).mBlock;
-                         mGame->Bonuses()->FieldBonuses().AttachBonusToBlock(bomb);
-                     },
+                     [&] { bomb = PlaceBonus(kBonusBomb, 4, 4); },
                      0});
     steps.push_back({"the bomb to come on", [&] { return CFieldBonuses::IsArmed(*bomb) && FieldTakesClick(); },
                      [this] { Mouse().ClickCell(4, 4); }, 0});
@@ -293,6 +289,111 @@ TEST_F(LevelLinksTest, AnEndlessLevelOnALaidFieldTakesAFirstClickOnTheCellTheBal
     EXPECT_EQ(aimed[0], ball[0]);
     EXPECT_EQ(aimed[1], ball[1]);
     EXPECT_TRUE(taken);
+}
+
+// The endless game's level before its puzzle is won by a landing whose block
+// also fires a bonus that empties cells once the landing's blocks are at rest:
+// the puzzle waits for the bonus to act on the field it was fired on, and
+// begins on its own field, as it does after an ordinary winning landing, and
+// the field stays as it is until the player clicks.
+TEST_F(LevelLinksTest, ThePuzzleAfterALevelWonWithABonusBeginsOnItsOwnField)
+{
+    struct Case {
+        const char* mWhat;
+        // The bonus on the landing's block; -1 for none.
+        int32_t mBonus;
+    };
+    const Case cases[] = {{"an ordinary landing", -1}, {"a bomb", kBonusBomb}, {"a power ball", kBonusPowerBall}};
+    std::vector<int32_t> laid;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        StartWith(SavedEndlessGame(kBeforeEndlessPuzzle));
+        CLevelController* levels = nullptr;
+        int32_t at[2] = {-1, -1};
+        BonusRecord* bonus = nullptr;
+        std::vector<int32_t> begun;
+        std::vector<int32_t> later;
+        std::vector<Step> steps = ToEndlessGame();
+        steps.push_back({"a group to take", [] { return true; },
+                         [&] {
+                             levels = mGame->LevelController();
+                             ASSERT_TRUE(ScoringCell(&at[0], &at[1]));
+                             if (c.mBonus >= 0)
+                                 bonus = PlaceBonus(c.mBonus, at[0], at[1]);
+                         },
+                         0});
+        steps.push_back({"the winning landing",
+                         [&] { return (bonus == nullptr || CFieldBonuses::IsArmed(*bonus)) && FieldTakesClick(); },
+                         [&] {
+                             levels->SetPoints(levels->Level().mPointsToComplete - 1);
+                             ClickTaking(at);
+                         },
+                         0});
+        steps.push_back({"the puzzle to take a click",
+                         [&] { return levels->CurrentPosition() == kBeforeEndlessPuzzle + 1 && FieldTakesClick(); },
+                         [&] { begun = Colours(); }, 0});
+        steps.push_back({"a while before the first click", [&] { return mUpdate >= mStepSince + kLongestMove; },
+                         [&] { later = Colours(); }, 0});
+        Play(steps);
+
+        if (laid.empty())
+            laid = begun;
+        EXPECT_EQ(begun, laid);
+        EXPECT_EQ(later, laid);
+        mGame.reset();
+    }
+}
+
+// The endless game's first level is won by a landing whose block also fires
+// a bonus that ends once the level is won: the bonus tokens of the next level
+// show on its field as tokens always do.
+TEST_F(LevelLinksTest, TheLevelAfterOneWonWithABonusShowsItsBonuses)
+{
+    for (const int32_t id : {kBonusBomb, kBonusPowerBall}) {
+        SCOPED_TRACE(id == kBonusBomb ? "a bomb" : "a power ball");
+        StartWith(SavedEndlessGame(0));
+        CLevelController* levels = nullptr;
+        int32_t at[2] = {-1, -1};
+        BonusRecord* fired = nullptr;
+        CFieldBlock* token = nullptr;
+        bool seen = false;
+        std::vector<Step> steps = ToEndlessGame();
+        steps.push_back({"a group to take", [] { return true; },
+                         [&] {
+                             levels = mGame->LevelController();
+                             ASSERT_TRUE(ScoringCell(&at[0], &at[1]));
+                             fired = PlaceBonus(id, at[0], at[1]);
+                         },
+                         0});
+        steps.push_back({"the winning landing", [&] { return CFieldBonuses::IsArmed(*fired) && FieldTakesClick(); },
+                         [&] {
+                             levels->SetPoints(levels->Level().mPointsToComplete - 1);
+                             ClickTaking(at);
+                         },
+                         0});
+        steps.push_back({"a token come on in the next level",
+                         [&] {
+                             const CGameField& field = *mGame->Field();
+                             for (int32_t cell = 0; levels->CurrentPosition() == 1 && cell < field.CellCount(); ++cell) {
+                                 CFieldBlock* block = field.Record(cell).mBlock;
+                                 if (block && block->mBonus && CFieldBonuses::IsArmed(*block->mBonus))
+                                     token = block;
+                             }
+                             return token != nullptr;
+                         },
+                         [&] {
+                             const std::vector<uint32_t> shown = DrawnField();
+                             BonusRecord* bonus = token->mBonus;
+                             token->mBonus = nullptr;
+                             seen = DrawnField() != shown;
+                             token->mBonus = bonus;
+                         },
+                         0});
+        Play(steps);
+
+        EXPECT_TRUE(seen);
+        mGame.reset();
+    }
 }
 
 } // namespace AppTest
