@@ -49,7 +49,32 @@ constexpr int32_t kBeforeEndlessPuzzle = 2;
 
 // The links between the parts of the game in play, seen on the program with
 // the archive it ships.
-class LevelLinksTest : public SavedGameTest {};
+class LevelLinksTest : public SavedGameTest {
+protected:
+    // The level in play won by a landing on a group (mWinningCell), whose
+    // block carries a bonus of the kind given (none for -1) that the landing
+    // fires once the bonus has come on.
+    std::vector<Step> WinByALanding(int32_t bonus)
+    {
+        return {{"a group to take", [] { return true; },
+                 [this, bonus] {
+                     ASSERT_TRUE(ScoringCell(&mWinningCell[0], &mWinningCell[1]));
+                     mFired = bonus >= 0 ? PlaceBonus(bonus, mWinningCell[0], mWinningCell[1]) : nullptr;
+                 },
+                 0},
+                {"the winning landing",
+                 [this] { return (mFired == nullptr || CFieldBonuses::IsArmed(*mFired)) && FieldTakesClick(); },
+                 [this] {
+                     CLevelController& levels = *mGame->LevelController();
+                     levels.SetPoints(levels.Level().mPointsToComplete - 1);
+                     ClickTaking(mWinningCell);
+                 },
+                 0}};
+    }
+
+    int32_t mWinningCell[2] = {-1, -1};
+    BonusRecord* mFired = nullptr;
+};
 
 // On the puzzle level each field step is recorded, and the undo button takes
 // the last one back, the completion bar with it; an undo pressed while the
@@ -254,19 +279,12 @@ TEST_F(LevelLinksTest, TheLevelMapShowsTheCupsEarned)
 TEST_F(LevelLinksTest, AnEndlessLevelOnALaidFieldTakesAFirstClickOnTheCellTheBallLeft)
 {
     StartWith(SavedEndlessGame(kBeforeEndlessPuzzle));
-    int32_t left[2] = {-1, -1};
     int32_t ball[2] = {-1, -1};
     int32_t aimed[2] = {-1, -1};
     bool taken = false;
     std::vector<Step> steps = ToEndlessGame();
-    steps.push_back({"the winning landing", [] { return true; },
-                     [&] {
-                         ASSERT_TRUE(ScoringCell(&left[0], &left[1]));
-                         CLevelController& levels = *mGame->LevelController();
-                         levels.SetPoints(levels.Level().mPointsToComplete - 1);
-                         Mouse().ClickCell(left[0], left[1]);
-                     },
-                     0});
+    const std::vector<Step> win = WinByALanding(-1);
+    steps.insert(steps.end(), win.begin(), win.end());
     steps.push_back({"the puzzle to take a click",
                      [this] {
                          const CLevelController& levels = *mGame->LevelController();
@@ -277,7 +295,7 @@ TEST_F(LevelLinksTest, AnEndlessLevelOnALaidFieldTakesAFirstClickOnTheCellTheBal
                          ball[1] = mGame->LevelController()->Level().mBallRow;
                          aimed[0] = mGame->Board()->TargetColumn();
                          aimed[1] = mGame->Board()->TargetRow();
-                         Mouse().ClickCell(left[0], left[1]);
+                         Mouse().ClickCell(mWinningCell[0], mWinningCell[1]);
                      },
                      0});
     steps.push_back({"the ball to go",
@@ -285,7 +303,8 @@ TEST_F(LevelLinksTest, AnEndlessLevelOnALaidFieldTakesAFirstClickOnTheCellTheBal
                      [&] { taken = mGame->Ball()->Has(CBall::kFlying); }, 0});
     Play(steps);
 
-    ASSERT_FALSE(left[0] == ball[0] && left[1] == ball[1]) << "the puzzle's ball starts where the landing was";
+    ASSERT_FALSE(mWinningCell[0] == ball[0] && mWinningCell[1] == ball[1])
+        << "the puzzle's ball starts where the landing was";
     EXPECT_EQ(aimed[0], ball[0]);
     EXPECT_EQ(aimed[1], ball[1]);
     EXPECT_TRUE(taken);
@@ -308,29 +327,16 @@ TEST_F(LevelLinksTest, ThePuzzleAfterALevelWonWithABonusBeginsOnItsOwnField)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mWhat);
         StartWith(SavedEndlessGame(kBeforeEndlessPuzzle));
-        CLevelController* levels = nullptr;
-        int32_t at[2] = {-1, -1};
-        BonusRecord* bonus = nullptr;
         std::vector<int32_t> begun;
         std::vector<int32_t> later;
         std::vector<Step> steps = ToEndlessGame();
-        steps.push_back({"a group to take", [] { return true; },
-                         [&] {
-                             levels = mGame->LevelController();
-                             ASSERT_TRUE(ScoringCell(&at[0], &at[1]));
-                             if (c.mBonus >= 0)
-                                 bonus = PlaceBonus(c.mBonus, at[0], at[1]);
-                         },
-                         0});
-        steps.push_back({"the winning landing",
-                         [&] { return (bonus == nullptr || CFieldBonuses::IsArmed(*bonus)) && FieldTakesClick(); },
-                         [&] {
-                             levels->SetPoints(levels->Level().mPointsToComplete - 1);
-                             ClickTaking(at);
-                         },
-                         0});
+        const std::vector<Step> win = WinByALanding(c.mBonus);
+        steps.insert(steps.end(), win.begin(), win.end());
         steps.push_back({"the puzzle to take a click",
-                         [&] { return levels->CurrentPosition() == kBeforeEndlessPuzzle + 1 && FieldTakesClick(); },
+                         [&] {
+                             return mGame->LevelController()->CurrentPosition() == kBeforeEndlessPuzzle + 1 &&
+                                    FieldTakesClick();
+                         },
                          [&] { begun = Colours(); }, 0});
         steps.push_back({"a while before the first click", [&] { return mUpdate >= mStepSince + kLongestMove; },
                          [&] { later = Colours(); }, 0});
@@ -352,29 +358,16 @@ TEST_F(LevelLinksTest, TheLevelAfterOneWonWithABonusShowsItsBonuses)
     for (const int32_t id : {kBonusBomb, kBonusPowerBall}) {
         SCOPED_TRACE(id == kBonusBomb ? "a bomb" : "a power ball");
         StartWith(SavedEndlessGame(0));
-        CLevelController* levels = nullptr;
-        int32_t at[2] = {-1, -1};
-        BonusRecord* fired = nullptr;
         CFieldBlock* token = nullptr;
         bool seen = false;
         std::vector<Step> steps = ToEndlessGame();
-        steps.push_back({"a group to take", [] { return true; },
-                         [&] {
-                             levels = mGame->LevelController();
-                             ASSERT_TRUE(ScoringCell(&at[0], &at[1]));
-                             fired = PlaceBonus(id, at[0], at[1]);
-                         },
-                         0});
-        steps.push_back({"the winning landing", [&] { return CFieldBonuses::IsArmed(*fired) && FieldTakesClick(); },
-                         [&] {
-                             levels->SetPoints(levels->Level().mPointsToComplete - 1);
-                             ClickTaking(at);
-                         },
-                         0});
+        const std::vector<Step> win = WinByALanding(id);
+        steps.insert(steps.end(), win.begin(), win.end());
         steps.push_back({"a token come on in the next level",
                          [&] {
                              const CGameField& field = *mGame->Field();
-                             for (int32_t cell = 0; levels->CurrentPosition() == 1 && cell < field.CellCount(); ++cell) {
+                             const bool next = mGame->LevelController()->CurrentPosition() == 1;
+                             for (int32_t cell = 0; next && cell < field.CellCount(); ++cell) {
                                  CFieldBlock* block = field.Record(cell).mBlock;
                                  if (block && block->mBonus && CFieldBonuses::IsArmed(*block->mBonus))
                                      token = block;
