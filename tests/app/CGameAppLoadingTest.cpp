@@ -14,12 +14,19 @@
 #include "game/data/players/CHiscoreTable.h"
 #include "game/data/pictures/CImageRecord.h"
 #include "game/data/pictures/CImageTable.h"
+#include "game/data/CGameConfig.h"
 #include "tests/game/support/GameFixture.h"
+#include "tests/app/HeldOpening.h"
+#include "tests/support/ArchiveEntries.h"
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <array>
+#include <chrono>
 #include <regex>
+#include <thread>
 
 namespace AppTest {
 namespace {
@@ -118,25 +125,54 @@ TEST_F(GameLoadingTest, AReloadAskedForDuringALoadWaitsForItsEndWithoutBlocking)
 }
 
 // A program that is ending (its server gone, a log-off) waits for its load:
-// the load leaves off before the pictures, its longest stretch, and the
-// program ends from what stands without a word of failure.
+// the load leaves off before its longest stretches, the pictures and then the
+// fonts, whichever the end comes before, and the program ends from what
+// stands without a word of failure. The end comes before the load begins, or
+// while the load reads the level map, past the pictures and before the fonts:
+// the map is then a file of its own, held at its opening until the program
+// is ending.
 TEST_F(GameLoadingTest, ALoadLeavesOffForAProgramThatIsEnding)
 {
-    MountShipped();
-    RecordingGame game;
-    game.mShutdown = true;
-    game.StartLoadingThread();
-    game.WaitForLoadingThread();
-    EXPECT_FALSE(game.LoadedOk());
-    ASSERT_NE(game.Images(), nullptr);
-    int32_t read = 0;
-    for (int32_t i = 0; i < int32_t(game.Images()->RecordCount()); ++i) {
-        const CImageRecord* record = game.Images()->Record(i);
-        read += record != nullptr && record->mKind == CImageRecord::kFile && record->mImage != nullptr ? 1 : 0;
+    for (const bool pastThePictures : {true, false}) {
+        SCOPED_TRACE(pastThePictures ? "past the pictures" : "before the load");
+        if (pastThePictures) {
+            PakWriter writer;
+            for (const LumoTest::ArchiveEntry& entry : LumoTest::ReadArchiveEntries(ZENTROVA_RES_PAK)) {
+                if (strcasecmp(entry.mName.c_str(), "res\\levelmap.xml") == 0)
+                    mFolder.Write("res/levelmap.xml", entry.mData);
+                else
+                    writer.Add(entry.mName, entry.mData);
+            }
+            std::string error;
+            ASSERT_TRUE(writer.WriteFile(mFolder / "nomap.pak", &error)) << error;
+            ASSERT_TRUE(mPak.MountArchive(mFolder / "nomap.pak"));
+            HoldOpening("/res/levelmap.xml");
+        } else {
+            MountShipped();
+        }
+        RecordingGame game;
+        game.mShutdown = !pastThePictures;
+        game.StartLoadingThread();
+        if (pastThePictures) {
+            while (!OpeningWaits())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            game.mShutdown = true;
+            LetOpeningGo();
+        }
+        game.WaitForLoadingThread();
+        EXPECT_FALSE(game.LoadedOk());
+        ASSERT_NE(game.Images(), nullptr);
+        int32_t read = 0, files = 0;
+        for (int32_t i = 0; i < int32_t(game.Images()->RecordCount()); ++i) {
+            const CImageRecord* record = game.Images()->Record(i);
+            files += record != nullptr && record->mKind == CImageRecord::kFile ? 1 : 0;
+            read += record != nullptr && record->mKind == CImageRecord::kFile && record->mImage != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(read, pastThePictures ? files : 0);
+        EXPECT_EQ(game.GuiController() != nullptr, pastThePictures);
+        EXPECT_EQ(CGameConfig::live.fonts[CGameConfig::kHudScore], nullptr);
+        EXPECT_FALSE(LogHas("ERROR"));
     }
-    EXPECT_EQ(read, 0);
-    EXPECT_EQ(game.GuiController(), nullptr);
-    EXPECT_FALSE(LogHas("ERROR"));
 }
 
 // Icons: 1 timed, 2 puzzle, 3 crazy, else 0; positions past the graph's list

@@ -1,6 +1,7 @@
 #include "game/board/bonuses/BonusId.h"
 #include "game/board/bonuses/BonusRecord.h"
 #include "game/board/bonuses/CBonusBase.h"
+#include "game/board/bonuses/CFieldBonuses.h"
 #include "game/board/bonuses/CGameBonuses.h"
 #include "game/board/field/CCellRuns.h"
 #include "game/board/field/CFieldBlock.h"
@@ -48,7 +49,32 @@ constexpr int32_t kBeforeEndlessPuzzle = 2;
 
 // The links between the parts of the game in play, seen on the program with
 // the archive it ships.
-class LevelLinksTest : public SavedGameTest {};
+class LevelLinksTest : public SavedGameTest {
+protected:
+    // The level in play won by a landing on a group (mWinningCell), whose
+    // block carries a bonus of the kind given (none for -1) that the landing
+    // fires once the bonus has come on.
+    std::vector<Step> WinByALanding(int32_t bonus)
+    {
+        return {{"a group to take", [] { return true; },
+                 [this, bonus] {
+                     ASSERT_TRUE(ScoringCell(&mWinningCell[0], &mWinningCell[1]));
+                     mFired = bonus >= 0 ? PlaceBonus(bonus, mWinningCell[0], mWinningCell[1]) : nullptr;
+                 },
+                 0},
+                {"the winning landing",
+                 [this] { return (mFired == nullptr || CFieldBonuses::IsArmed(*mFired)) && FieldTakesClick(); },
+                 [this] {
+                     CLevelController& levels = *mGame->LevelController();
+                     levels.SetPoints(levels.Level().mPointsToComplete - 1);
+                     ClickTaking(mWinningCell);
+                 },
+                 0}};
+    }
+
+    int32_t mWinningCell[2] = {-1, -1};
+    BonusRecord* mFired = nullptr;
+};
 
 // On the puzzle level each field step is recorded, and the undo button takes
 // the last one back, the completion bar with it; an undo pressed while the
@@ -170,12 +196,7 @@ TEST_F(LevelLinksTest, ABombOnAHoveredBlockLeavesNoProcessBehind)
     int32_t hovers = -1;
     std::vector<Step> steps = ToMapGame();
     steps.push_back({"a bomb on the field", [] { return true; },
-                     [&] {
-                         // The bomb comes where the test wants it, not where chance puts one.
-                         bomb = mGame->BonusBase()->TakeRecord(kBonusBomb);
-                         bomb->mBlock = mGame->Field()->Record(4 * mGame->Field()->Width() + 4).mBlock;
-                         mGame->Bonuses()->FieldBonuses().AttachBonusToBlock(bomb);
-                     },
+                     [&] { bomb = PlaceBonus(kBonusBomb, 4, 4); },
                      0});
     steps.push_back({"the bomb to come on", [&] { return CFieldBonuses::IsArmed(*bomb) && FieldTakesClick(); },
                      [this] { Mouse().ClickCell(4, 4); }, 0});
@@ -258,19 +279,12 @@ TEST_F(LevelLinksTest, TheLevelMapShowsTheCupsEarned)
 TEST_F(LevelLinksTest, AnEndlessLevelOnALaidFieldTakesAFirstClickOnTheCellTheBallLeft)
 {
     StartWith(SavedEndlessGame(kBeforeEndlessPuzzle));
-    int32_t left[2] = {-1, -1};
     int32_t ball[2] = {-1, -1};
     int32_t aimed[2] = {-1, -1};
     bool taken = false;
     std::vector<Step> steps = ToEndlessGame();
-    steps.push_back({"the winning landing", [] { return true; },
-                     [&] {
-                         ASSERT_TRUE(ScoringCell(&left[0], &left[1]));
-                         CLevelController& levels = *mGame->LevelController();
-                         levels.SetPoints(levels.Level().mPointsToComplete - 1);
-                         Mouse().ClickCell(left[0], left[1]);
-                     },
-                     0});
+    const std::vector<Step> win = WinByALanding(-1);
+    steps.insert(steps.end(), win.begin(), win.end());
     steps.push_back({"the puzzle to take a click",
                      [this] {
                          const CLevelController& levels = *mGame->LevelController();
@@ -281,7 +295,7 @@ TEST_F(LevelLinksTest, AnEndlessLevelOnALaidFieldTakesAFirstClickOnTheCellTheBal
                          ball[1] = mGame->LevelController()->Level().mBallRow;
                          aimed[0] = mGame->Board()->TargetColumn();
                          aimed[1] = mGame->Board()->TargetRow();
-                         Mouse().ClickCell(left[0], left[1]);
+                         Mouse().ClickCell(mWinningCell[0], mWinningCell[1]);
                      },
                      0});
     steps.push_back({"the ball to go",
@@ -289,10 +303,90 @@ TEST_F(LevelLinksTest, AnEndlessLevelOnALaidFieldTakesAFirstClickOnTheCellTheBal
                      [&] { taken = mGame->Ball()->Has(CBall::kFlying); }, 0});
     Play(steps);
 
-    ASSERT_FALSE(left[0] == ball[0] && left[1] == ball[1]) << "the puzzle's ball starts where the landing was";
+    ASSERT_FALSE(mWinningCell[0] == ball[0] && mWinningCell[1] == ball[1])
+        << "the puzzle's ball starts where the landing was";
     EXPECT_EQ(aimed[0], ball[0]);
     EXPECT_EQ(aimed[1], ball[1]);
     EXPECT_TRUE(taken);
+}
+
+// The endless game's level before its puzzle is won by a landing whose block
+// also fires a bonus that empties cells once the landing's blocks are at rest:
+// the puzzle waits for the bonus to act on the field it was fired on, and
+// begins on its own field, as it does after an ordinary winning landing, and
+// the field stays as it is until the player clicks.
+TEST_F(LevelLinksTest, ThePuzzleAfterALevelWonWithABonusBeginsOnItsOwnField)
+{
+    struct Case {
+        const char* mWhat;
+        // The bonus on the landing's block; -1 for none.
+        int32_t mBonus;
+    };
+    const Case cases[] = {{"an ordinary landing", -1}, {"a bomb", kBonusBomb}, {"a power ball", kBonusPowerBall}};
+    std::vector<int32_t> laid;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        StartWith(SavedEndlessGame(kBeforeEndlessPuzzle));
+        std::vector<int32_t> begun;
+        std::vector<int32_t> later;
+        std::vector<Step> steps = ToEndlessGame();
+        const std::vector<Step> win = WinByALanding(c.mBonus);
+        steps.insert(steps.end(), win.begin(), win.end());
+        steps.push_back({"the puzzle to take a click",
+                         [&] {
+                             return mGame->LevelController()->CurrentPosition() == kBeforeEndlessPuzzle + 1 &&
+                                    FieldTakesClick();
+                         },
+                         [&] { begun = Colours(); }, 0});
+        steps.push_back({"a while before the first click", [&] { return mUpdate >= mStepSince + kLongestMove; },
+                         [&] { later = Colours(); }, 0});
+        Play(steps);
+
+        if (laid.empty())
+            laid = begun;
+        EXPECT_EQ(begun, laid);
+        EXPECT_EQ(later, laid);
+        mGame.reset();
+    }
+}
+
+// The endless game's first level is won by a landing whose block also fires
+// a bonus that ends once the level is won: the bonus tokens of the next level
+// show on its field as tokens always do.
+TEST_F(LevelLinksTest, TheLevelAfterOneWonWithABonusShowsItsBonuses)
+{
+    for (const int32_t id : {kBonusBomb, kBonusPowerBall}) {
+        SCOPED_TRACE(id == kBonusBomb ? "a bomb" : "a power ball");
+        StartWith(SavedEndlessGame(0));
+        CFieldBlock* token = nullptr;
+        bool seen = false;
+        std::vector<Step> steps = ToEndlessGame();
+        const std::vector<Step> win = WinByALanding(id);
+        steps.insert(steps.end(), win.begin(), win.end());
+        steps.push_back({"a token come on in the next level",
+                         [&] {
+                             const CGameField& field = *mGame->Field();
+                             const bool next = mGame->LevelController()->CurrentPosition() == 1;
+                             for (int32_t cell = 0; next && cell < field.CellCount(); ++cell) {
+                                 CFieldBlock* block = field.Record(cell).mBlock;
+                                 if (block && block->mBonus && CFieldBonuses::IsArmed(*block->mBonus))
+                                     token = block;
+                             }
+                             return token != nullptr;
+                         },
+                         [&] {
+                             const std::vector<uint32_t> shown = DrawnField();
+                             BonusRecord* bonus = token->mBonus;
+                             token->mBonus = nullptr;
+                             seen = DrawnField() != shown;
+                             token->mBonus = bonus;
+                         },
+                         0});
+        Play(steps);
+
+        EXPECT_TRUE(seen);
+        mGame.reset();
+    }
 }
 
 } // namespace AppTest

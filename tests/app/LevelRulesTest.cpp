@@ -1,5 +1,3 @@
-#include "framework/graphics/Graphics.h"
-#include "framework/graphics/images/MemoryImage.h"
 #include "game/board/field/CFieldBlock.h"
 #include "game/board/field/CGameField.h"
 #include "game/board/field/CellRecord.h"
@@ -73,17 +71,6 @@ protected:
         return state;
     }
 
-    // The field drawn as the board draws it.
-    std::vector<uint32_t> DrawnField()
-    {
-        mScreen.SetSize(800, 600);
-        mScreen.Clear();
-        Lumo::Graphics g(&mScreen);
-        mGame->Field()->Draw(g, 400, 300);
-        const uint32_t* pixels = mScreen.GetPixelBits();
-        return {pixels, pixels + 800 * 600};
-    }
-
     // The level ended: won, or lost with the continue or game-over window.
     static bool LevelOver(int32_t window)
     {
@@ -113,8 +100,6 @@ protected:
         mGame.reset();
         return won;
     }
-
-    Lumo::MemoryImage mScreen;
 };
 
 // A timed level started low on energy: both hazards hold from the start, and

@@ -1,5 +1,8 @@
 #include "tests/app/SavedGameTest.h"
 
+#include "framework/graphics/Graphics.h"
+#include "game/board/bonuses/BonusRecord.h"
+#include "game/board/bonuses/CBonusBase.h"
 #include "game/board/bonuses/CGameBonuses.h"
 #include "game/board/field/CGameField.h"
 #include "game/board/play/CGameProcessor.h"
@@ -147,5 +150,23 @@ int32_t SavedGameTest::ProcessesOfKind(int32_t kind) const
 }
 
 CBonusBomb& SavedGameTest::Bomb() const { return mGame->Bonuses()->Bomb(); }
+
+std::vector<uint32_t> SavedGameTest::DrawnField()
+{
+    mScreen.SetSize(800, 600);
+    mScreen.Clear();
+    Lumo::Graphics g(&mScreen);
+    mGame->Field()->Draw(g, 400, 300);
+    const uint32_t* pixels = mScreen.GetPixelBits();
+    return {pixels, pixels + 800 * 600};
+}
+
+BonusRecord* SavedGameTest::PlaceBonus(int32_t id, int32_t column, int32_t row) const
+{
+    BonusRecord* bonus = mGame->BonusBase()->TakeRecord(id);
+    bonus->mBlock = mGame->Field()->Record(row * mGame->Field()->Width() + column).mBlock;
+    mGame->Bonuses()->FieldBonuses().AttachBonusToBlock(bonus);
+    return bonus;
+}
 
 } // namespace AppTest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/graphics/images/MemoryImage.h"
 #include "game/data/players/CUserProfiles.h"
 #include "tests/app/ShippedGameTest.h"
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 class CBonusBomb;
+struct BonusRecord;
 
 namespace AppTest {
 
@@ -58,10 +60,19 @@ protected:
     void ClickUndo() { Mouse().ClickUndo(); }
     int32_t ProcessesOfKind(int32_t kind) const;
     CBonusBomb& Bomb() const;
+    // A bonus of the kind on the block at the cell (column, row), where the
+    // test wants it rather than where chance would put one; it comes on as any does.
+    BonusRecord* PlaceBonus(int32_t id, int32_t column, int32_t row) const;
+
+    // The field drawn as the board draws it.
+    std::vector<uint32_t> DrawnField();
 
     int32_t mUpdate = 0;
     // When the step now waited for began to be looked at.
     int32_t mStepSince = 0;
+
+private:
+    Lumo::MemoryImage mScreen;
 };
 
 } // namespace AppTest

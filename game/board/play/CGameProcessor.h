@@ -139,6 +139,7 @@ public:
     // A level that scores by the field shows the share of its cells in the reserved colour.
     void ShowFieldCompletion();
     void StepPieceBlocks(LinePlacement& placement);
+    // The blocks arriving since the field was last at rest.
     const std::vector<CFieldBlock*>& NewBlocks() const { return mNewBlocks; }
     const CStore<LinePlacement>& GroupStore() const { return mGroupStore; }
     const CStore<MoveList>& ChainStore() const { return mChainStore; }

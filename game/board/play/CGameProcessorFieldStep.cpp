@@ -12,6 +12,9 @@
 #include "game/data/animation/CAnimTrack.h"
 #include "game/data/animation/CTrackBase.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace {
 
 constexpr int32_t kShellDone = 3;
@@ -25,7 +28,11 @@ void CGameProcessor::ProcessGroups(int32_t group, bool withoutTimer)
     CTrackBase& tracks = *mLinks.mTracks;
     const BallDef& ball = mLinks.mBall->Def();
     field.CollectBlocks();
-    mNewBlocks.clear();
+    // A bonus's step may come while a landing's lines still close up: the
+    // blocks of both arrive, and settle, once the last line has moved.
+    if (mPendingBlockMoves == 0)
+        mNewBlocks.clear();
+    const size_t firstNew = mNewBlocks.size();
 
     CAnimTrack* removal = nullptr;
     size_t first = field.DetachedBlocks().size();
@@ -90,8 +97,9 @@ void CGameProcessor::ProcessGroups(int32_t group, bool withoutTimer)
     }
 
     CBonusHooks* bonuses = mLinks.mBonuses;
-    if (!mNewBlocks.empty() && bonuses && bonuses->ShellActive()) {
-        for (CFieldBlock* block : mNewBlocks)
+    const std::vector<CFieldBlock*> placed(mNewBlocks.begin() + std::ptrdiff_t(firstNew), mNewBlocks.end());
+    if (!placed.empty() && bonuses && bonuses->ShellActive()) {
+        for (CFieldBlock* block : placed)
             block->mShellState = kShellDone;
         if (mLandingCount >= field.CellCount())
             bonuses->ShellFinish();
@@ -110,7 +118,7 @@ void CGameProcessor::ProcessGroups(int32_t group, bool withoutTimer)
         mPlayer.Attach(removal);
     }
 
-    grid.MarkPlacedBlocks(mNewBlocks);
+    grid.MarkPlacedBlocks(placed);
     ShowFieldCompletion();
     if (recording)
         runs->RefreshFromField(grid);

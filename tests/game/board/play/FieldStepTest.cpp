@@ -26,6 +26,16 @@ protected:
         return CCellGrid::GroupOf(mField.Grid().Cell(column, row));
     }
 
+    // What a bonus does before its step: it empties the cells and takes their blocks itself.
+    void EmptyAsABonus(const std::vector<int32_t>& cells)
+    {
+        for (const int32_t cell : cells) {
+            mField.Grid().Cell(cell) &= ~CCellGrid::kOccupied;
+            mField.RemoveBlock(mField.Record(cell).mBlock);
+            mField.Record(cell).mBlock = nullptr;
+        }
+    }
+
     int32_t SlotsOfKind(int32_t kind) const
     {
         int32_t n = 0;
@@ -73,13 +83,7 @@ TEST_F(FieldStepTest, ABonusStepMovesTheLinesAtOnceWithoutTimersOrFallingBlocks)
 {
     Fill({"0123", "1230", "2301", "3012"});
     mField.Grid().SetQueueDirection(3);
-    // The bonus has emptied the cells and taken the blocks itself.
-    for (int32_t column : {1, 2}) {
-        const int32_t cell = 1 * 4 + column;
-        mField.Grid().Cell(cell) &= ~CCellGrid::kOccupied;
-        mField.RemoveBlock(mField.Record(cell).mBlock);
-        mField.Record(cell).mBlock = nullptr;
-    }
+    EmptyAsABonus({1 * 4 + 1, 1 * 4 + 2});
     mProcessor.StepAfterBonus(4.0f, 1.0f);
     EXPECT_EQ(mProcessor.PendingBlockMoves(), 1);
     EXPECT_EQ(SlotsOfKind(kProcessLineStart), 0);
@@ -88,6 +92,30 @@ TEST_F(FieldStepTest, ABonusStepMovesTheLinesAtOnceWithoutTimersOrFallingBlocks)
     EXPECT_TRUE(mField.DetachedBlocks().empty());
     EXPECT_FALSE(mProcessor.Player().mActive.empty());
     ASSERT_TRUE(RunUntilIdle());
+    ExpectFieldConsistent();
+}
+
+// A bonus's step (a superbonus risen, a power ball's last shot) may come while
+// the lines of a landing's step still close up: the lines of both are counted
+// until each has moved, the field settles once, after the last, and a landing
+// then finds it at rest.
+TEST_F(FieldStepTest, ABonusStepWhileALandingsLinesMoveCountsTheLinesOfBoth)
+{
+    Fill({"01230", "12312", "20002", "32123", "01230"});
+    mField.Grid().SetQueueDirection(0);
+    mProcessor.ProcessGroups(GroupAt(1, 2), false);
+    ASSERT_EQ(mProcessor.PendingBlockMoves(), 3);
+    // The landing's lines wait for their start, then move.
+    Frames(30, 1.0f);
+    ASSERT_EQ(SlotsOfKind(kProcessLineStart), 0);
+    ASSERT_EQ(mProcessor.PendingBlockMoves(), 3);
+    EmptyAsABonus({0, 4});
+    mProcessor.StepAfterBonus(4.0f, 1.0f);
+    EXPECT_EQ(mProcessor.PendingBlockMoves(), 5);
+    EXPECT_EQ(mLevel.Count("settled"), 0);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(mProcessor.PendingBlockMoves(), 0);
+    EXPECT_EQ(mLevel.Count("settled"), 1);
     ExpectFieldConsistent();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/windows/Dialogs.h"
 #include "tests/platform/backends/sdl/HeldForks.h"
 #include "tests/platform/backends/sdl/PrivateXServer.h"
+#include "tests/platform/backends/sdl/ServerEndInSdl.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/TempFolder.h"
 
@@ -35,6 +36,7 @@ constexpr int kNoClose = 13;
 constexpr int kSessionEnded = 14;
 constexpr int kStillWaits = 15;
 constexpr int kMisleadingLog = 16;
+constexpr int kNotInsideSdl = 17;
 
 // Each case ends the session of its child process for good (the server goes,
 // or a signal comes), so each runs in a child of its own, on an X server of
@@ -269,6 +271,30 @@ TEST_F(SdlSessionEnd, NoWaitForAnEventOutlastsTheServer)
             return kStillWaits;
         waiting.join();
         return X11ServerLost() ? kPassed : kNoSessionEnd;
+    });
+}
+
+// The server goes while SDL starts its video on it, between two of its own
+// calls there: the start leaves SDL's call where the loss met it instead of
+// going back into SDL, which would go on with what the dead connection gave
+// back, and the session ends.
+TEST_F(SdlSessionEnd, AServerLostInsideSdlsStartEndsTheSession)
+{
+    PlatformTest::PrivateXServer& server = *mServer;
+    ExpectChildPasses([&] {
+        PlatformTest::EndServerInsideSdlsStart([&server] { server.EndServer(); });
+        std::unique_ptr<Backend> desktop = SdlBackend::Create();
+        if (!PlatformTest::ServerEndedInsideSdl())
+            return kNotInsideSdl;
+        if (!desktop)
+            return kNoSessionEnd;
+        std::vector<NativeEvent> events;
+        desktop->PollEvents(events);
+        desktop.reset();
+        const bool ended = std::any_of(events.begin(), events.end(), [](const NativeEvent& event) {
+            return event.kind == NativeEvent::Kind::SessionEnded;
+        });
+        return ended ? kPassed : kNoSessionEnd;
     });
 }
 
