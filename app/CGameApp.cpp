@@ -264,6 +264,13 @@ void CGameApp::OnAppDeactivated()
         mCommands->OpenPauseWindow();
 }
 
+void CGameApp::ChangeScreenMode(bool windowed, bool use3D, bool force)
+{
+    LumoAppBase::ChangeScreenMode(windowed, use3D, force);
+    if (mLoadedOk && mLoadingState == kLoadHandled)
+        mCommands->OnScreenModeChanged();
+}
+
 void CGameApp::LoadCursor()
 {
     if (mCursorImage)

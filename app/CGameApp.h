@@ -61,6 +61,7 @@ public:
     void OnLoadingDone() override;
     void OnAppActivated() override;
     void OnAppDeactivated() override;
+    void ChangeScreenMode(bool windowed, bool use3D, bool force) override;
     // The main thread keeps off the game while the loading thread moves it to the next level.
     void UpdateFrames() override;
     void UpdateFraction(float fraction) override;

@@ -152,6 +152,11 @@ LRESULT LumoAppBase::QueueInputMessage(HWND window, uint32_t message, WPARAM wPa
             mAltDown = keyDown;
         if (keyDown && PreviewKeyDown(int(wParam), mCtrlDown, mAltDown))
             return 0;
+        // Alt+Enter held switches once: its repeats (a new window's first
+        // among them) switch nothing, in a demo neither.
+        if (message == WM_SYSKEYDOWN && wParam == VK_RETURN && (HIWORD(uintptr_t(lParam)) & KF_REPEAT) &&
+            !mForceFullscreen && !mForceWindowed)
+            return 0;
     }
 
     if (mPlaying && !mDemoDialogOpen) {

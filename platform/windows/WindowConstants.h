@@ -77,6 +77,9 @@ constexpr uint32_t MK_CONTROL = 0x0008;
 constexpr uint32_t MK_MBUTTON = 0x0010;
 constexpr int32_t WHEEL_DELTA = 120;
 
+// Key message flags (the high word of lParam): the key was down before.
+constexpr uint16_t KF_REPEAT = 0x4000;
+
 // PeekMessageA
 constexpr uint32_t PM_NOREMOVE = 0;
 constexpr uint32_t PM_REMOVE = 1;

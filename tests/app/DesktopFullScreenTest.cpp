@@ -1,17 +1,23 @@
 #include "framework/display/DDInterface.h"
+#include "game/screens/windows/CGUIController.h"
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/display/DisplayDesktop.h"
+#include "platform/storage/Registry.h"
+#include "platform/storage/RegistryStore.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/VirtualKeys.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowConstants.h"
 #include "platform/windows/WindowSystem.h"
 #include "tests/app/ShippedGameTest.h"
+#include "tests/app/WindowCommands.h"
 #include "tests/platform/backends/sdl/DesktopLibraryLeaksAllowed.h"
 #include "tests/platform/backends/sdl/PrivateXServer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +26,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace AppTest {
@@ -157,6 +164,35 @@ protected:
         unsigned int buttons = 0;
         XQueryPointer(mX, DefaultRootWindow(mX), &root, &child, &x, &y, &inX, &inY, &buttons);
         return Platform::POINT{x, y};
+    }
+
+    // A key as a keyboard sends it, through the server.
+    void Key(KeySym key, bool down) const
+    {
+        XTestFakeKeyEvent(mX, XKeysymToKeycode(mX, key), down, CurrentTime);
+        XSync(mX, False);
+    }
+
+    // A click on a button of the window shown, given by its command, as a mouse makes it.
+    void ClickButton(const ScriptedGame& game, int32_t command) const
+    {
+        CGUIController& gui = *game.GuiController();
+        const Lumo::Rect& button = gui.Button(command)->mRect;
+        // Windows stand in the middle of the frame's width.
+        const int32_t left = (kFrameWidth - gui.Window(gui.CurrentWindow())->mWidth) / 2;
+        const Placement at = Placed(game);
+        XTestFakeMotionEvent(mX, -1, at.X(left + button.mX + button.mWidth / 2.0),
+                             at.Y(button.mY + button.mHeight / 2.0), CurrentTime);
+        XTestFakeButtonEvent(mX, 1, True, CurrentTime);
+        XTestFakeButtonEvent(mX, 1, False, CurrentTime);
+        XSync(mX, False);
+    }
+
+    // The game's window shown and taking the pointer, or -1.
+    static int32_t Shown(const ScriptedGame& game)
+    {
+        const CGUIController* gui = game.LoadingStateNow() == CGameApp::kLoadHandled ? game.GuiController() : nullptr;
+        return gui && gui->State() == CGUIController::kShown ? gui->CurrentWindow() : -1;
     }
 
     PlatformTest::DesktopLibraryLeaksAllowed mAllowed;
@@ -399,6 +435,251 @@ TEST_P(DesktopPointer, AltEnterLeavesThePointerWhereItIs)
 
 // The screen the fault was seen on, and one of another shape at both depths.
 INSTANTIATE_TEST_SUITE_P(Screens, DesktopPointer, testing::Values("1920x1080x24", "1280x1024x24", "1280x1024x16"),
+                         [](const testing::TestParamInfo<std::string>& info) { return "Screen" + info.param; });
+
+class DesktopOptions : public DesktopFullScreen {};
+
+// Options open, Alt+Enter, then OK with the full-screen box left alone, from
+// a window and from full screen: the box shows the mode Alt+Enter chose, OK
+// keeps the game in it, and the settings keep it for the next start (before,
+// OK went back to the mode the box had shown when it opened, and kept that).
+TEST_P(DesktopOptions, OkKeepsTheModeAltEnterChose)
+{
+    for (const bool startWindowed : {true, false}) {
+        SCOPED_TRACE(startWindowed ? "from a window" : "from full screen");
+        const std::string settings = mFolder / (startWindowed ? "window.txt" : "fullscreen.txt");
+        Platform::RegistryStore store(settings);
+        const Platform::ScopedRegistryStore settingsInUse(&store);
+        auto made = std::make_unique<ScriptedGame>();
+        made->RegistryWriteInteger("ScreenMode", startWindowed ? 0 : 1);
+        ScriptedGame& game = Start(std::move(made));
+
+        enum class Step { Welcome, Named, Menu, Options, Switching, Switched, Closing, Done };
+        Step step = Step::Welcome;
+        const auto deadline = Clock::now() + std::chrono::seconds(180);
+        auto since = Clock::now();
+        int32_t drawsBefore = 0;
+        int32_t boxAfterSwitch = -1;
+        bool windowedAfterOk = startWindowed;
+        // Enough frames shown in the step, and time for the desktop to answer.
+        auto settled = [&](int64_t milliseconds) {
+            return game.mDrawCount - drawsBefore >= 10 && Clock::now() - since >= std::chrono::milliseconds(milliseconds);
+        };
+        auto next = [&](Step to) {
+            step = to;
+            since = Clock::now();
+            drawsBefore = game.mDrawCount;
+        };
+        game.mScript = [&](int) {
+            if (Clock::now() > deadline) {
+                ADD_FAILURE() << "gave up at step " << int(step) << " with window " << Shown(game);
+                game.RequestShutdown();
+                return;
+            }
+            switch (step) {
+            case Step::Welcome:
+                // The player named in the first start comes to the menu.
+                if (Shown(game) == GUIWindowId::kMenu)
+                    next(Step::Menu);
+                if (Shown(game) != GUIWindowId::kCreatePlayer1 || !settled(1000))
+                    return;
+                Key(XK_a, true);
+                Key(XK_a, false);
+                next(Step::Named);
+                return;
+            case Step::Named:
+                if (!settled(300))
+                    return;
+                ClickButton(game, Command::kCreatePlayerOk);
+                next(Step::Menu);
+                return;
+            case Step::Menu:
+                if (Shown(game) != GUIWindowId::kMenu || !settled(1000))
+                    return;
+                ClickButton(game, Command::kMenuOptions);
+                next(Step::Options);
+                return;
+            case Step::Options:
+                if (Shown(game) != GUIWindowId::kOptions || !settled(1000))
+                    return;
+                Key(XK_Alt_L, true);
+                Key(XK_Return, true);
+                Key(XK_Return, false);
+                Key(XK_Alt_L, false);
+                next(Step::Switching);
+                return;
+            case Step::Switching:
+                if (game.mIsWindowed != startWindowed)
+                    next(Step::Switched);
+                return;
+            case Step::Switched:
+                if (!settled(2000))
+                    return;
+                boxAfterSwitch = game.GuiController()->Checkbox(0)->mValue;
+                ClickButton(game, Command::kOptionsOk);
+                next(Step::Closing);
+                return;
+            case Step::Closing:
+                if (Shown(game) != GUIWindowId::kMenu || !settled(1000))
+                    return;
+                windowedAfterOk = game.mIsWindowed;
+                next(Step::Done);
+                game.RequestShutdown();
+                return;
+            case Step::Done:
+                return;
+            }
+        };
+        game.Run();
+        ASSERT_EQ(step, Step::Done);
+        EXPECT_EQ(boxAfterSwitch, startWindowed ? 1 : 0) << "the full-screen box after Alt+Enter";
+        EXPECT_EQ(windowedAfterOk, !startWindowed) << "the game after OK";
+        const std::string kept = std::string("\"ScreenMode\"=dword:") + (startWindowed ? "1" : "0");
+        EXPECT_NE(LumoTest::ReadFile(settings).find(kept), std::string::npos) << LumoTest::ReadFile(settings);
+        EXPECT_TRUE(game.mFatalErrors.empty());
+        mGame.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DesktopOptions, testing::Values("1024x768x24"),
+                         [](const testing::TestParamInfo<std::string>& info) { return "Screen" + info.param; });
+
+// The game counting its switches between full screen and a window.
+class SwitchCountingGame : public ScriptedGame {
+public:
+    void ChangeWindowedMode(bool windowed) override
+    {
+        ++mSwitches;
+        ScriptedGame::ChangeWindowedMode(windowed);
+    }
+
+    int32_t mSwitches = 0;
+};
+
+class DesktopAltEnter : public DesktopFullScreen {
+protected:
+    // The game's window once it has the focus, else 0.
+    XID FocusedGameWindow() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(mX, &focus, &revert);
+        char* name = nullptr;
+        const bool game = focus > PointerRoot && XFetchName(mX, focus, &name) && name &&
+                          std::string(name).rfind("Zentrova", 0) == 0;
+        if (name)
+            XFree(name);
+        return game ? focus : 0;
+    }
+
+    // A key event as a tool sends it to a window (xdotool key --window):
+    // through the server as from the keyboard while the window has the
+    // focus, else straight to the window, from a connection of the tool's own.
+    static void ToolKey(Display* tool, XID window, KeySym key, bool down)
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(tool, &focus, &revert);
+        const KeyCode code = XKeysymToKeycode(tool, key);
+        if (focus == window) {
+            XTestFakeKeyEvent(tool, code, down, CurrentTime);
+        } else {
+            XEvent event{};
+            event.xkey.type = down ? KeyPress : KeyRelease;
+            event.xkey.display = tool;
+            event.xkey.window = window;
+            event.xkey.root = DefaultRootWindow(tool);
+            event.xkey.time = CurrentTime;
+            event.xkey.same_screen = True;
+            event.xkey.keycode = code;
+            event.xkey.state = key == XK_Return ? Mod1Mask : 0;
+            XSendEvent(tool, window, True, KeyPressMask, &event);
+        }
+        XSync(tool, False);
+    }
+};
+
+struct Hand {
+    const char* name;
+    // A tool that sends the releases to the window it pressed the keys in,
+    // which the switch has replaced by then: the server never sees them and
+    // holds Alt and Enter down. Else a person holding both for the watch.
+    bool tool;
+};
+
+// Alt+Enter once, held on after the switch: by a tool whose releases went to
+// the window the switch replaced (xdotool does so when the switch comes
+// before its releases), or by a person's hand. Exactly one switch follows
+// over seconds of watching (before, the server's repeats of the held Enter
+// reached each new window as a fresh press with Alt held, and the game
+// switched on and on, about once a second).
+TEST_P(DesktopAltEnter, SwitchesOncePerPress)
+{
+    for (const Hand& hand : {Hand{"a tool", true}, Hand{"a person", false}}) {
+        SCOPED_TRACE(hand.name);
+        const PlatformTest::XConnection tool;
+        ASSERT_NE(tool.get(), nullptr);
+        auto made = std::make_unique<SwitchCountingGame>();
+        made->RegistryWriteInteger("ScreenMode", 0);
+        SwitchCountingGame& game = static_cast<SwitchCountingGame&>(Start(std::move(made)));
+
+        enum class Step { Loading, Pressing, Switching, Watching, Done };
+        Step step = Step::Loading;
+        const auto deadline = Clock::now() + std::chrono::seconds(180);
+        auto since = Clock::now();
+        XID pressedIn = 0;
+        game.mScript = [&](int) {
+            if (Clock::now() > deadline) {
+                ADD_FAILURE() << "gave up at step " << int(step);
+                game.RequestShutdown();
+                return;
+            }
+            switch (step) {
+            case Step::Loading:
+                if (game.LoadingStateNow() == CGameApp::kLoadHandled) {
+                    step = Step::Pressing;
+                    since = Clock::now();
+                }
+                return;
+            case Step::Pressing:
+                if (Clock::now() - since < std::chrono::seconds(2) || !(pressedIn = FocusedGameWindow()))
+                    return;
+                ToolKey(tool.get(), pressedIn, XK_Alt_L, true);
+                ToolKey(tool.get(), pressedIn, XK_Return, true);
+                step = Step::Switching;
+                return;
+            case Step::Switching:
+                if (game.mIsWindowed)
+                    return;
+                if (hand.tool) {
+                    ToolKey(tool.get(), pressedIn, XK_Return, false);
+                    ToolKey(tool.get(), pressedIn, XK_Alt_L, false);
+                }
+                step = Step::Watching;
+                since = Clock::now();
+                return;
+            case Step::Watching:
+                if (Clock::now() - since < std::chrono::seconds(4))
+                    return;
+                step = Step::Done;
+                game.RequestShutdown();
+                return;
+            case Step::Done:
+                return;
+            }
+        };
+        game.Run();
+        ASSERT_EQ(step, Step::Done);
+        EXPECT_EQ(game.mSwitches, 1);
+        EXPECT_FALSE(game.mIsWindowed);
+        // Let go, for the next start on this server.
+        Key(XK_Return, false);
+        Key(XK_Alt_L, false);
+        mGame.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DesktopAltEnter, testing::Values("1024x768x24"),
                          [](const testing::TestParamInfo<std::string>& info) { return "Screen" + info.param; });
 
 } // namespace

@@ -108,6 +108,10 @@ TEST_F(InputDispatchTest, AltEnterSwitchesModeUnlessAModeIsForced)
     Send(WM_SYSKEYDOWN, VK_RETURN, 0);
     EXPECT_NE(mApp->mIsWindowed, windowed);
     EXPECT_TRUE(mWidget.mKeys.empty());
+    // Held on, its repeats switch nothing and reach no widget.
+    Send(WM_SYSKEYDOWN, VK_RETURN, 1 | LPARAM(1) << 29 | LPARAM(1) << 30);
+    EXPECT_NE(mApp->mIsWindowed, windowed);
+    EXPECT_TRUE(mWidget.mKeys.empty());
 
     mApp->mForceWindowed = true;
     const bool switched = mApp->mIsWindowed;

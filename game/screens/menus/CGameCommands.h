@@ -94,6 +94,8 @@ public:
     // Back from play to the menu backdrop, saving the game.
     void ReturnToMenu();
     void FillPauseLabels(int32_t id);
+    // The game went to full screen or to a window.
+    void OnScreenModeChanged();
 
     int32_t ChosenMode() const { return mChosenMode; }
     int32_t PendingStart() const { return mPendingStart; }
@@ -138,6 +140,8 @@ private:
     void CancelOptions();
     void LeaveOptions();
     void SaveOptions();
+    // The full-screen box as the game is.
+    void TickFullScreenBox();
     int32_t ListSelection() const;
     // Null without a current profile.
     const CUserProfile* CurrentProfile() const;

@@ -143,10 +143,23 @@ void CGameCommands::SaveOptions()
     mSavedCustomCursors = app.mCustomCursorsEnabled;
     gui.SetSliderPos(kMusicSlider, mSavedMusicVolume);
     gui.SetSliderPos(kSoundSlider, mSavedSfxVolume);
-    if (GUICheckbox* box = gui.Checkbox(kFullScreenBox))
-        box->mValue = app.mWindowed ? 0 : 1;
+    TickFullScreenBox();
     if (GUICheckbox* box = gui.Checkbox(kCursorBox))
         box->mValue = mSavedCustomCursors ? 1 : 0;
+}
+
+void CGameCommands::TickFullScreenBox()
+{
+    if (GUICheckbox* box = mServices.mGui->Checkbox(kFullScreenBox))
+        box->mValue = mServices.mApp->mWindowed ? 0 : 1;
+}
+
+void CGameCommands::OnScreenModeChanged()
+{
+    // A switch while the options are up (Alt+Enter, a desktop refusing full
+    // screen) shows in their box, so that OK keeps the mode the game is in.
+    if (mServices.mGui->CurrentWindow() == kOptions)
+        TickFullScreenBox();
 }
 
 void CGameCommands::ApplyOptions()

@@ -130,6 +130,8 @@ std::unique_ptr<Backend> SdlBackend::Create()
     X11Call([] { SDL_StartTextInput(); });
     if (driver != "x11")
         x11.reset();
+    else
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return std::unique_ptr<Backend>(new SdlBackend(std::move(gl), std::move(x11)));
 }
 
@@ -599,9 +601,13 @@ void SdlBackend::Translate(const SDL_Event& event, std::vector<NativeEvent>& eve
         out.window = HandleOf(event.key.windowID);
         SDL_Scancode code = event.key.keysym.scancode;
         out.rightSide = code == SDL_SCANCODE_RCTRL || code == SDL_SCANCODE_RALT || code == SDL_SCANCODE_RSHIFT;
-        out.repeat = event.key.repeat != 0;
+        out.repeat = event.key.repeat != 0 || (event.type == SDL_KEYDOWN && mHeldKeys.TakeHeldPress());
         break;
     }
+    case SDL_SYSWMEVENT:
+        if (mX11)
+            mHeldKeys.Note(*event.syswm.msg, *mX11);
+        return;
     case SDL_TEXTINPUT:
         out.kind = NativeEvent::Kind::Text;
         out.window = HandleOf(event.text.windowID);

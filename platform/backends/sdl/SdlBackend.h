@@ -4,6 +4,7 @@
 #include "platform/backends/FrameScaler.h"
 #include "platform/backends/sdl/SdlGlProbe.h"
 #include "platform/backends/sdl/X11Desktop.h"
+#include "platform/backends/sdl/X11HeldKeys.h"
 
 #include <map>
 #include <memory>
@@ -115,6 +116,7 @@ private:
     std::unique_ptr<SdlGlProbe> mGl;
     std::optional<bool> mSoftwareGl;
     std::unique_ptr<X11Desktop> mX11;
+    X11HeldKeys mHeldKeys;
     std::vector<SDL_Rect> mUpdateRects;
     bool mSessionEndTold = false;
     // Held while talking to the display (all but the message boxes, which wait

@@ -43,6 +43,16 @@ bool X11Desktop::Pointer(POINT* screen)
     return true;
 }
 
+std::bitset<256> X11Desktop::HeldKeys()
+{
+    char keys[32] = {};
+    XQueryKeymap(mDisplay, keys);
+    std::bitset<256> held;
+    for (size_t code = 0; code < held.size(); ++code)
+        held[code] = (keys[code / 8] >> (code % 8)) & 1;
+    return held;
+}
+
 int X11Desktop::ScreenSaverSetting(uint32_t action)
 {
     int timeout = 0, interval = 0, blanking = 0, exposures = 0;

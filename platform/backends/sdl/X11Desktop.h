@@ -2,6 +2,7 @@
 
 #include "platform/windows/WindowTypes.h"
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 
@@ -11,8 +12,8 @@ namespace Platform {
 
 // What only the X server can tell, asked on a connection of our own: where
 // the pointer is while it is over no window of ours (SDL's global pointer
-// state is not refreshed for every input device), and the server's screen
-// saver.
+// state is not refreshed for every input device), the keys held down, and
+// the server's screen saver.
 class X11Desktop {
 public:
     // Null where the display is not an X server.
@@ -24,6 +25,8 @@ public:
     // Whether the server still answers; asking finds out that it went.
     bool Reachable();
     bool Pointer(POINT* screen);
+    // The keys the server holds down now, by X key code, from any program.
+    std::bitset<256> HeldKeys();
     // The screen saver's timeout (seconds), whether it is enabled, and
     // whether it runs now, by the SystemParametersInfoA action that asks.
     int ScreenSaverSetting(uint32_t action);

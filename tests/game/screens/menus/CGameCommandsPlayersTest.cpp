@@ -172,6 +172,30 @@ TEST_F(PlayersAndOptionsTest, OptionsOkFromPauseAppliesAndPlaysOn)
     EXPECT_EQ(mFlow.Calls(), "cursor");
 }
 
+// Alt+Enter while the options are up: the box shows the mode the game went
+// to, and OK on the box left alone keeps that mode (before, OK put back the
+// mode the box had shown when it opened).
+TEST_F(PlayersAndOptionsTest, OptionsFollowASwitchMadeWhileTheyAreUp)
+{
+    Lumo::LumoAppBase& app = App();
+    for (const bool startWindowed : {true, false}) {
+        SCOPED_TRACE(startWindowed ? "from a window" : "from full screen");
+        app.ChangeWindowedMode(startWindowed);
+        OpenNow(kMenu);
+        Click(20);
+        Settle();
+        ASSERT_EQ(Shown(), kOptions);
+        ASSERT_EQ(mGui->Checkbox(0)->mValue, startWindowed ? 0 : 1);
+        app.ChangeWindowedMode(!startWindowed);
+        mCommands->OnScreenModeChanged();
+        EXPECT_EQ(mGui->Checkbox(0)->mValue, startWindowed ? 1 : 0);
+        Click(23);
+        Settle();
+        EXPECT_EQ(app.mWindowed, !startWindowed);
+        EXPECT_EQ(Shown(), kMenu);
+    }
+}
+
 // A desktop that will not give the screen keeps the game in its window, and
 // the options stay open to show it so.
 TEST_F(PlayersAndOptionsTest, OptionsShowTheWindowWhenFullScreenIsRefused)
