@@ -2,10 +2,11 @@
 # Installs what is missing, builds the sanitizer build and runs every test; then
 # builds the release build that ./play.sh plays, in the folder ./play.sh reuses,
 # and runs the tests there too, so that a fault only optimisation shows fails.
+# JOBS sets the number of build and test jobs (default: one per core).
 set -eu
 cd "$(dirname "$0")"
 scripts/install-packages.sh
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 run_tests() {
     (cd "$1" && LUMO_PLATFORM=headless ctest --output-on-failure --timeout 300 -j "$JOBS")
 }

@@ -2,7 +2,8 @@
 # own: Xvfb (whose only GL is a software one), with openbox where it is
 # installed, and the game in a data, settings and runtime folder of its own, so
 # that the player's own files are left alone and a copy running elsewhere does
-# not stop it as a second instance. Needs Xvfb and xdotool.
+# not stop it as a second instance. Needs Xvfb and xdotool (the scripts that
+# source it install them).
 # Sets folder (the scratch folder, removed at exit), game (the pid) and window.
 folder="$(mktemp -d)"
 pids=()

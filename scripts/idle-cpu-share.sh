@@ -1,6 +1,6 @@
 #!/bin/bash
 # Prints the share of one core the game process uses while a screen stays
-# still, on an X server of its own (Xvfb at 1280 x 1024, whose only GL is a
+# still, with its resident memory and threads at the end, on an X server of its own (Xvfb at 1280 x 1024, whose only GL is a
 # software one, with openbox where it is installed; full screen needs it), in a
 # data, settings and runtime folder of its own. Each run starts the game, makes
 # a player, goes where it is asked and measures for SECONDS:
@@ -10,20 +10,17 @@
 #           screen keeps drawing);
 #   paused  the first level, paused with Esc: the pause window over the board.
 # Each screen is measured RUNS times (default 3) in each mode of MODES (window,
-# full; default both), and the median is printed with the load of the machine.
+# full; default both), and the medians are printed with the load of the machine.
 # SCREENS chooses the screens (default "menu idle paused"); SHOT=PREFIX keeps a
 # picture of the screen at the end of each run (PREFIX-screen-mode-run.png).
-# Needs Xvfb, xdotool, xset and ImageMagick (Debian: xvfb xdotool x11-xserver-utils imagemagick).
+# Installs what it needs and lacks: Xvfb, xdotool, xset, and ImageMagick for SHOT.
 # Usage: scripts/idle-cpu-share.sh [PROGRAM [SECONDS]]
 # (defaults: the release build's game, 20 seconds).
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 program="$(realpath "${1:-$root/build/release/game/zentrova}")"
 seconds="${2:-20}"
-for tool in Xvfb xdotool xset import; do
-    command -v "$tool" >/dev/null ||
-        { echo "$tool is missing: apt-get install xvfb xdotool x11-xserver-utils imagemagick" >&2; exit 1; }
-done
+"$root/scripts/install-packages.sh" xvfb xdotool x11-xserver-utils ${SHOT:+imagemagick}
 
 # A click at a point of the game's 800 x 600 screen, wherever and however large the window shows it.
 click_at() {
@@ -40,7 +37,8 @@ click_at() {
     xdotool click 1
 }
 
-# measure SCREEN FULLSCREEN: one run; prints the percentage of a core.
+# measure SCREEN FULLSCREEN: one run; prints the percentage of a core, the
+# resident memory in MB and the number of threads.
 measure() (
     . "$root/scripts/game-on-xvfb.sh"
     prepare_game_folder "" "$2"
@@ -87,7 +85,8 @@ measure() (
         import -window root "$SHOT-$1-$2-$3.png"
     fi
     awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$start" -v e="$end" \
-        'BEGIN { printf "%.1f\n", 100 * t / hz / (e - s) }'
+        '/^VmRSS:/ { rss = $2 } /^Threads:/ { threads = $2 }
+        END { printf "%.1f %.0f %d\n", 100 * t / hz / (e - s), rss / 1024, threads }' "/proc/$game/status"
 )
 
 for mode in ${MODES:-window full}; do
@@ -98,10 +97,20 @@ for mode in ${MODES:-window full}; do
         for run in $(seq "${RUNS:-3}"); do
             shares+=("$(measure "$screen" "$fullscreen" "$run")")
         done
-        printf '%s\n' "${shares[@]}" | sort -n | awk -v what="$screen, $mode" \
-            -v load="$(cut -d' ' -f1 /proc/loadavg)" '{ v[NR] = $1; all = all (NR > 1 ? " " : "") $1 } END {
-            m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-            printf "%-16s %5.1f %% of a core (median of %s; load %s)\n", what ":", m, all, load
-        }'
+        printf '%s\n' "${shares[@]}" | awk -v what="$screen, $mode" -v load="$(cut -d' ' -f1 /proc/loadavg)" '
+            function median(column,    n, i, j, t, v) {
+                for (i = 1; i <= NR; ++i)
+                    v[i] = row[i, column]
+                for (i = 2; i <= NR; ++i)
+                    for (j = i; j > 1 && v[j - 1] > v[j]; --j) {
+                        t = v[j]; v[j] = v[j - 1]; v[j - 1] = t
+                    }
+                return NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+            }
+            { for (c = 1; c <= 3; ++c) row[NR, c] = $c; all = all (NR > 1 ? " " : "") $1 }
+            END {
+                printf "%-16s %5.1f %% of a core (median of %s; load %s), %d MB resident, %d threads\n",
+                    what ":", median(1), all, load, median(2), median(3)
+            }'
     done
 done

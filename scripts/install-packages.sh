@@ -1,9 +1,12 @@
 #!/bin/sh
-# Installs whichever of the packages in packages.txt are missing.
+# Installs whichever of the packages in packages.txt are missing, or of the
+# packages named, when some are (the measuring scripts name their own tools).
 set -eu
 cd "$(dirname "$0")/.."
+wanted="$*"
+[ -n "$wanted" ] || wanted="$(grep -v '^#' packages.txt)"
 missing=""
-for pkg in $(grep -v '^#' packages.txt); do
+for pkg in $wanted; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
         missing="$missing $pkg"
     fi

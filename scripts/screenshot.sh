@@ -2,14 +2,12 @@
 # Makes the README's picture again: the game, in a window on an X server of its
 # own, replays the first game kept with the tests, and the window is taken
 # SETTLE seconds (default 8) after the first level has started, while the board
-# is being played. Needs Xvfb, xdotool and ImageMagick (Debian: xvfb xdotool imagemagick).
+# is being played. Installs what it needs and lacks: Xvfb, xdotool and ImageMagick.
 # Usage: scripts/screenshot.sh [PROGRAM] (default: the game ./play.sh builds).
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 program="$(realpath "${1:-$root/build/release/game/zentrova}")"
-for tool in Xvfb xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing: apt-get install xvfb xdotool imagemagick" >&2; exit 1; }
-done
+"$root/scripts/install-packages.sh" xvfb xdotool imagemagick
 . "$root/scripts/game-on-xvfb.sh"
 prepare_game_folder "" 0
 start_display 1024x768
