@@ -117,7 +117,7 @@ protected:
             ::close(mOldName);
     }
 
-    std::string GameLog() const { return LumoTest::ReadFile(mFolder / "data/DravikGames/Zentrova/applog.txt"); }
+    std::string GameLog() const { return LumoTest::ReadFile(mFolder / "program/applog.txt"); }
     std::string StartOutput() const { return LumoTest::ReadFile(mFolder / "start.txt"); }
 
     // The game's own window.

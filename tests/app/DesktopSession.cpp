@@ -101,8 +101,11 @@ void DesktopSession::SetUp()
     mFolder.Write("config/lumo/registry.txt", mStartSettings);
     std::filesystem::create_directories(mFolder / "data");
     std::filesystem::create_directories(mFolder / mRuntime);
-    if (mAsOrdinaryUser && ::geteuid() == 0)
-        LumoTest::GiveToOrdinaryUser(mFolder.Path());
+    if (mAsOrdinaryUser) {
+        if (::geteuid() == 0)
+            LumoTest::GiveToOrdinaryUser(mFolder.Path());
+        PlaceProgramInReach();
+    }
     // A game that dumps its core leaves none behind.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
@@ -116,6 +119,25 @@ void DesktopSession::TearDown()
         ::kill(-mGroup, SIGKILL);
     if (mGame > 0)
         ::waitpid(mGame, nullptr, 0);
+}
+
+void DesktopSession::PlaceProgramInReach()
+{
+    const std::filesystem::path built = ZENTROVA_PROGRAM;
+    const std::filesystem::path folder = mFolder / "program";
+    std::filesystem::create_directories(folder);
+    // The game writes its log where it runs.
+    if (::geteuid() == 0)
+        ::lchown(folder.c_str(), LumoTest::kOrdinaryId, LumoTest::kOrdinaryId);
+    for (const char* name : {"main.pak", "res.pak", ""}) {
+        const std::filesystem::path from = *name ? built.parent_path() / name : built;
+        const std::filesystem::path to = folder / from.filename();
+        std::error_code linked;
+        std::filesystem::create_hard_link(from, to, linked);
+        if (linked)
+            std::filesystem::copy_file(from, to);
+    }
+    mProgram = (folder / built.filename()).string();
 }
 
 pid_t DesktopSession::Launch(const std::string& runtime, const std::string& output) const
@@ -138,7 +160,7 @@ pid_t DesktopSession::Launch(const std::string& runtime, const std::string& outp
     for (std::string& line : environment)
         envp.push_back(line.data());
     envp.push_back(nullptr);
-    std::string program = ZENTROVA_PROGRAM;
+    std::string program = mProgram;
     std::vector<std::string> arguments = mArguments;
     std::vector<char*> argv = {program.data()};
     for (std::string& argument : arguments)

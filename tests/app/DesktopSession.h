@@ -61,6 +61,12 @@ protected:
     // folder, in a process group of its own; -1 when it cannot.
     pid_t Launch(const std::string& runtime, const std::string& output) const;
 
+    // Where the ordinary user can run it, the build tree being out of its
+    // reach (as it is where the clone is kept under a folder of mode 0700):
+    // the program and its archives, linked or copied into the folder
+    // "program" of the test's, where the game then keeps its log.
+    void PlaceProgramInReach();
+
     // How the game ended, or nothing when it still runs after the bound.
     std::optional<int> AwaitEnd();
     // The game ends promptly and as on a quit: code 0, its settings saved,
@@ -83,6 +89,8 @@ protected:
 
     LumoTest::TempFolder mFolder;
     std::optional<PlatformTest::PrivateXServer> mServer;
+    // The program the test starts.
+    std::string mProgram = ZENTROVA_PROGRAM;
     pid_t mGame = -1;
     // The game's process group, which outlives the game's own wait.
     pid_t mGroup = -1;

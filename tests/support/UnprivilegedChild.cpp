@@ -40,6 +40,8 @@ bool DroppedRoot()
 
 bool BecomeOrdinaryUser()
 {
+    if (::geteuid() == 0)
+        HideTheTrees();
     if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryId) != 0 || ::setuid(kOrdinaryId) != 0))
         return false;
     return DroppedRoot();
@@ -59,8 +61,6 @@ ChildEnd RunAsOrdinaryUser(const std::string& folder, const std::function<void()
     if (root)
         GiveToOrdinaryUser(folder);
     return RunInChild(folder, [&] {
-        if (root)
-            HideTheTrees();
         if (!BecomeOrdinaryUser())
             ::_exit(kStillPrivileged);
         // Failures the test had before the fork are not the child's.

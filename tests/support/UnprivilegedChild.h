@@ -24,7 +24,9 @@ constexpr int kStillPrivileged = 92;
 ChildEnd RunAsOrdinaryUser(const std::string& folder, const std::function<void()>& body);
 
 // Takes kOrdinaryId's uid and gid for good when run as root (a process that
-// goes on to start a program, say); false when root's rights stay.
+// goes on to start a program, say), with the source and build trees out of
+// its reach as RunAsOrdinaryUser's child has them; false when root's rights
+// stay.
 bool BecomeOrdinaryUser();
 
 // Gives the folder and all below it to kOrdinaryId, as RunAsOrdinaryUser
