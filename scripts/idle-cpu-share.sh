@@ -1,9 +1,10 @@
 #!/bin/bash
 # Prints the share of one core the game process uses while a screen stays
-# still, with its resident memory and threads at the end, on an X server of its own (Xvfb at 1280 x 1024, whose only GL is a
-# software one, with openbox where it is installed; full screen needs it), in a
-# data, settings and runtime folder of its own. Each run starts the game, makes
-# a player, goes where it is asked and measures for SECONDS:
+# still, with its resident memory and threads at the end, on an X server of
+# its own (Xvfb at 1280 x 1024, whose only GL is a software one, with openbox
+# where it is installed; full screen needs it), in a data, settings and
+# runtime folder of its own. Each run starts the game, makes a player, goes
+# where it is asked and measures for SECONDS:
 #   menu    the menu, untouched;
 #   idle    the menu after the screen saver's time (5 s) has passed without
 #           input, where the game pauses its drawing (only in a window: full

@@ -19,14 +19,14 @@ namespace {
 // The faulted game's child processes are gone within this of its end.
 constexpr auto kChildrenEnd = std::chrono::seconds(2);
 
-// The game made to fault at once, started in a folder of its own, which
-// takes its crash report.
+// The game made to fault at once, run by an ordinary user from a folder of
+// the test's, which takes its crash report.
 class CrashWindowSignal : public DesktopSession, public ::testing::WithParamInterface<Signal> {
 protected:
     CrashWindowSignal()
     {
         mArguments = {"-crash"};
-        mStartFolder = mFolder.Path();
+        mAsOrdinaryUser = true;
     }
 
     static bool CrashWindowShown(Display* x)
@@ -41,7 +41,7 @@ protected:
         });
     }
 
-    std::string Report() const { return LumoTest::ReadFile(mFolder / "crash.txt"); }
+    std::string Report() const { return LumoTest::ReadFile(mFolder / "program/crash.txt"); }
 };
 
 // The crash window is up with its report on disk. One signal that ends the

@@ -167,8 +167,7 @@ pid_t DesktopSession::Launch(const std::string& runtime, const std::string& outp
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     // The program finds its archive beside it.
-    const std::string folder =
-        mStartFolder.empty() ? std::filesystem::path(program).parent_path().string() : mStartFolder;
+    const std::string folder = std::filesystem::path(program).parent_path().string();
     const std::string log = mFolder / output;
     const pid_t child = ::fork();
     if (child == 0) {

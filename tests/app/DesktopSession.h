@@ -55,9 +55,8 @@ protected:
 
     // Starts the game anew.
     void Start() { mGroup = mGame = Launch(mRuntime, "output.txt"); }
-    // Starts a copy of the program with mArguments in mStartFolder (its own
-    // folder, where it finds its archive, when that is empty), with the
-    // runtime folder and the file for its output of those names in the test's
+    // Starts a copy of the program with mArguments in its own folder, where it
+    // finds its archive, with the runtime folder and the file for its output of those names in the test's
     // folder, in a process group of its own; -1 when it cannot.
     pid_t Launch(const std::string& runtime, const std::string& output) const;
 
@@ -102,7 +101,6 @@ protected:
     bool mWindowManager = false;
     std::string mStartSettings = kSettings;
     std::vector<std::string> mArguments;
-    std::string mStartFolder;
 };
 
 } // namespace AppTest
