@@ -168,6 +168,21 @@ Window Cover(Display* x)
     return cover;
 }
 
+// Brings the window to the front as a taskbar or Alt+Tab does: a pager's
+// request, which the window manager takes whoever had the focus.
+void BringToFront(Display* x, Window window)
+{
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(x, "_NET_ACTIVE_WINDOW", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 2;
+    request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(x);
+}
+
 // A click of the person's, which the window manager takes as the time of
 // the latest user action: activation requests older than it may be refused.
 void Click(Display* x, int left, int top)
@@ -224,6 +239,10 @@ TEST_P(ComeBack, ASecondStartBringsTheGameToTheFront)
             << "the window manager did not minimise the game";
     } else {
         const Window cover = Cover(x);
+        // A new window need not take the focus from a full-screen one.
+        ASSERT_TRUE(WaitUntil(kDesktopBound, [&] { return WmState(x, cover) == NormalState; }))
+            << "the window manager did not take the other program's window";
+        BringToFront(x, cover);
         ASSERT_TRUE(WaitUntil(kDesktopBound, [&] { return NotInFront(x, cover).empty(); }))
             << "the other program's window did not come to the front: " << NotInFront(x, cover);
         Click(x, DisplayWidth(x, DefaultScreen(x)) / 2, DisplayHeight(x, DefaultScreen(x)) / 2);
