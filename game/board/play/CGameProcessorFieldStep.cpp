@@ -27,11 +27,13 @@ void CGameProcessor::ProcessGroups(int32_t group, bool withoutTimer)
     CCellGrid& grid = field.Grid();
     CTrackBase& tracks = *mLinks.mTracks;
     const BallDef& ball = mLinks.mBall->Def();
-    field.CollectBlocks();
     // A bonus's step may come while a landing's lines still close up: the
-    // blocks of both arrive, and settle, once the last line has moved.
-    if (mPendingBlockMoves == 0)
+    // blocks of both arrive, and settle, once the last line has moved, and
+    // the lines moving keep the entries and records their placements index.
+    if (mPendingBlockMoves == 0) {
+        field.CollectBlocks();
         mNewBlocks.clear();
+    }
     const size_t firstNew = mNewBlocks.size();
 
     CAnimTrack* removal = nullptr;

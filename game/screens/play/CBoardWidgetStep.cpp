@@ -111,16 +111,18 @@ void CBoardWidget::RunLanding(bool wasFlying)
     }
     // Where the game set the ball down, as the undo does, its bounces taking a
     // group or firing a bonus would make a move the player never made.
-    const bool plays = mFieldActive && !mBallSetDown;
+    const auto plays = [this] { return mFieldActive && !mBallSetDown; };
     bool bonusFired = false;
     // The cell may have been emptied by a field step while the ball was in the air.
-    if (plays && mBonuses != nullptr && block != nullptr && block->mBonus != nullptr &&
+    if (plays() && mBonuses != nullptr && block != nullptr && block->mBonus != nullptr &&
         CFieldBonuses::IsArmed(*block->mBonus)) {
         mBonuses->ActivateBonus(block->mBonus);
         bonusFired = true;
     }
     int32_t taken = 0;
-    if (plays)
+    // A bonus that holds the field while it acts (a bomb, a power ball, a
+    // shuffle) has this landing to itself: the level takes no group under it.
+    if (plays())
         mServices.mLevel->OnBallLanded(wasFlying, bonusFired, &taken);
     mServices.mProcessor->OnBallLanded(block, taken > 0);
     if (ball.Has(CBall::kResting)) {

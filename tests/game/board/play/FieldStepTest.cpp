@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using BoardTest::Picture;
 using BoardTest::ProcessorFixture;
 
@@ -113,6 +115,21 @@ TEST_F(FieldStepTest, ABonusStepWhileALandingsLinesMoveCountsTheLinesOfBoth)
     mProcessor.StepAfterBonus(4.0f, 1.0f);
     EXPECT_EQ(mProcessor.PendingBlockMoves(), 5);
     EXPECT_EQ(mLevel.Count("settled"), 0);
+    // Each moving line, the landing's and the bonus's, steps its blocks
+    // through a line entry of its own.
+    std::set<int32_t> entries;
+    size_t moving = 0;
+    for (const ProcessSlot& slot : mProcessor.Slots()) {
+        const LinePlacement* placement = slot.mKind == kProcessLinePlacement ? slot.Object<LinePlacement>(3) : nullptr;
+        if (!placement || !placement->mMoveTrack)
+            continue;
+        ++moving;
+        ASSERT_GE(placement->mLineEntry, 0);
+        ASSERT_LT(size_t(placement->mLineEntry), mField.LineEntries().size());
+        entries.insert(placement->mLineEntry);
+    }
+    EXPECT_EQ(moving, 5u);
+    EXPECT_EQ(entries.size(), moving);
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(mProcessor.PendingBlockMoves(), 0);
     EXPECT_EQ(mLevel.Count("settled"), 1);

@@ -29,9 +29,11 @@ protected:
 };
 
 // The field of StartPlay: (1, 0) is in a group of three 0s, (2, 0) stands alone.
+// A bonus that holds the field while it acts (as a bomb, a power ball or a
+// shuffle does) has its landing to itself: the level takes no group there.
 TEST_F(CBoardWidgetPlayTest, ALandingFiresAnArmedBonusOnAnActiveFieldThenScoresThenReacts)
 {
-    enum Bonus { kNoBonus, kArmed, kComingOn, kEmptyCell };
+    enum Bonus { kNoBonus, kArmed, kHolding, kComingOn, kEmptyCell };
     struct Case {
         const char* name;
         int32_t column;
@@ -45,12 +47,18 @@ TEST_F(CBoardWidgetPlayTest, ALandingFiresAnArmedBonusOnAnActiveFieldThenScoresT
         {"group", 1, kNoBonus, true, false, "Group", true},
         {"miss", 2, kNoBonus, true, false, "HazardBall", false},
         {"armed bonus", 2, kArmed, true, true, nullptr, false},
+        {"bonus holding the field, in a group", 1, kHolding, true, true, nullptr, false},
+        {"bonus holding the field, alone", 2, kHolding, true, true, nullptr, false},
         {"bonus coming on", 2, kComingOn, true, false, "HazardBall", false},
         {"inactive field", 2, kArmed, false, false, nullptr, false},
         // A field step may empty the cell while the ball is in the air.
         {"empty cell", 2, kEmptyCell, true, false, "HazardBall", false},
     };
     mBase.mEnergyAmount = 100;
+    mBonuses.SetEffect(kBonusBomb, [this](CFieldBlock*) {
+        mBoard.SetFieldActive(false);
+        return true;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetBoard();
@@ -58,8 +66,8 @@ TEST_F(CBoardWidgetPlayTest, ALandingFiresAnArmedBonusOnAnActiveFieldThenScoresT
         mLevelHost.mBallColumn = c.column;
         mLevelHost.mBallRow = 0;
         BonusRecord* bonus = nullptr;
-        if (c.bonus == kArmed)
-            bonus = PlaceVisibleBonus(kBonusEnergy, c.column, 0);
+        if (c.bonus == kArmed || c.bonus == kHolding)
+            bonus = PlaceVisibleBonus(c.bonus == kArmed ? kBonusEnergy : kBonusBomb, c.column, 0);
         if (c.bonus == kComingOn) {
             bonus = mBase.TakeRecord(kBonusEnergy);
             bonus->mBlock = Block(c.column, 0);
@@ -81,12 +89,12 @@ TEST_F(CBoardWidgetPlayTest, ALandingFiresAnArmedBonusOnAnActiveFieldThenScoresT
 
         EXPECT_EQ(mField.ExcludedColumn(), c.column);
         EXPECT_EQ(mField.ExcludedRow(), 0);
-        EXPECT_EQ(mEnergy.mEnergy != energy, c.fired);
+        EXPECT_EQ(mEnergy.mEnergy != energy, c.fired && c.bonus == kArmed);
         if (bonus != nullptr) {
             EXPECT_EQ(Block(c.column, 0)->mBonus == nullptr, c.fired);
         }
-        // The level counts the jump as a turn only on an active field.
-        EXPECT_EQ(mLevels.Progress(), turns + (c.active ? 1 : 0));
+        // The level counts the jump as a turn only on a field active after the bonus.
+        EXPECT_EQ(mLevels.Progress(), turns + (c.active && c.bonus != kHolding ? 1 : 0));
         for (const char* call : {"Group", "HazardBall"})
             EXPECT_EQ(Called(call), c.levelCall != nullptr && std::string(c.levelCall) == call) << call;
         // The processor hears whether the level took a group: a scoring landing
