@@ -5,13 +5,13 @@
 #include "platform/process/Modules.h"
 #include "platform/sound/MusicLibraryTypes.h"
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -23,7 +23,7 @@ using namespace Platform;
 // the sdl backend and a device; skipped anywhere else.
 TEST(SdlAudioSmoke, PlaysASoundAndAModuleOnTheDevice)
 {
-    setenv("LUMO_PLATFORM", "sdl", 1);
+    const LumoTest::ScopedVariable platform("LUMO_PLATFORM", "sdl");
     AudioOutput::Start();
     if (!AudioOutput::HasDevice())
         GTEST_SKIP() << "no audio output device";
