@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/ScopedVariable.h"
+#include "tests/support/TempFolder.h"
 
 #include <functional>
 #include <optional>
@@ -39,7 +40,9 @@ private:
 // An X server of the test's own (Xvfb, a screen of 1024 x 768 at 24 bits a
 // pixel unless told otherwise as "WIDTHxHEIGHTxDEPTH"), optionally with a
 // window manager, made the process's display while it lives, the only one
-// the desktop library may choose; the environment before is put back after. A server or window manager that does not start
+// the desktop library may choose, with settings and caches of its own for the
+// desktop's programs and libraries (the window manager's, the GL's); the
+// environment before is put back after. A server or window manager that does not start
 // fails the running test with the cause; with LUMO_SKIP_DESKTOP_TESTS=1 none
 // is started, and the test is to skip itself.
 class PrivateXServer {
@@ -72,7 +75,11 @@ private:
     void StartServer(const std::string& screen);
     void StartWindowManager();
 
-    // What a developer's desktop sets would take the desktop library elsewhere.
+    // What a developer's desktop sets would take the desktop library
+    // elsewhere, and the desktop's programs to the developer's own files.
+    LumoTest::TempFolder mDesktopFolder;
+    LumoTest::ScopedVariable mConfig{"XDG_CONFIG_HOME", (mDesktopFolder / "config").c_str()};
+    LumoTest::ScopedVariable mCache{"XDG_CACHE_HOME", (mDesktopFolder / "cache").c_str()};
     LumoTest::ScopedVariable mWayland{"WAYLAND_DISPLAY", nullptr};
     LumoTest::ScopedVariable mDriver{"SDL_VIDEODRIVER", nullptr};
     std::optional<LumoTest::ScopedVariable> mDisplay;
