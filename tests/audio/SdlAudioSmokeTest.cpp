@@ -24,6 +24,11 @@ using namespace Platform;
 TEST(SdlAudioSmoke, PlaysASoundAndAModuleOnTheDevice)
 {
     const LumoTest::ScopedVariable platform("LUMO_PLATFORM", "sdl");
+    // The sound server's client keeps its files in the runtime folder.
+    const LumoTest::TempFolder runtimeFolder;
+    const LumoTest::ScopedVariable runtime("XDG_RUNTIME_DIR", runtimeFolder.Path().c_str());
+    const LumoTest::ScopedVariable driver("SDL_AUDIODRIVER", nullptr);
+    const LumoTest::ScopedVariable device("AUDIODEV", nullptr);
     AudioOutput::Start();
     if (!AudioOutput::HasDevice())
         GTEST_SKIP() << "no audio output device";
