@@ -213,6 +213,15 @@ int OpenPlainFile(const std::string& path, WholeFile* result)
     return fd;
 }
 
+WholeFile FindPlainFile(const std::string& path)
+{
+    WholeFile found = WholeFile::Missing;
+    const int fd = OpenPlainFile(path, &found);
+    if (fd >= 0)
+        ::close(fd);
+    return found;
+}
+
 FILE* OpenFile(const char* name, const char* mode)
 {
     const std::string path = NativePath(name);

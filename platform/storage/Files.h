@@ -55,6 +55,9 @@ WholeFile ReadWholeFile(const std::string& path, uint64_t limit, std::string* by
 // be opened (Unreadable, errno says why) or the name holds something else
 // (NotAFile). Read when it opened.
 int OpenPlainFile(const std::string& path, WholeFile* result);
+// What OpenPlainFile finds at the path, without keeping the file open; errno
+// tells why when it is Unreadable.
+WholeFile FindPlainFile(const std::string& path);
 
 // fopen on the native path; reading ("r", "rb") opens plain files only, and
 // a mode that writes refuses a symbolic link by the file's name.

@@ -1,6 +1,7 @@
 #include "platform/process/Log.h"
 #include "platform/sound/AlsaMessages.h"
 #include "platform/sound/AudioOutput.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -53,8 +53,7 @@ template <typename F> std::vector<std::string> LoggedBy(F run)
 TEST(AlsaMessages, StayOffStderrAndTheLogAndTheFirstIsKept)
 {
     void* alsa = dlopen("libasound.so.2", RTLD_NOW);
-    if (!alsa)
-        GTEST_SKIP() << "no ALSA library";
+    ASSERT_NE(alsa, nullptr) << "no ALSA library, which the desktop library's packages bring: " << dlerror();
     auto open = reinterpret_cast<PcmOpen>(dlsym(alsa, "snd_pcm_open"));
     ASSERT_NE(open, nullptr);
 
@@ -81,9 +80,9 @@ TEST(AlsaMessages, StayOffStderrAndTheLogAndTheFirstIsKept)
 // log, with the reason, and nothing on stderr.
 TEST(AlsaMessages, AStartWithoutADeviceLogsOneLineWhy)
 {
-    setenv("LUMO_PLATFORM", "sdl", 1);
-    setenv("SDL_AUDIODRIVER", "alsa", 1);
-    setenv("AUDIODEV", "lumo_no_such_device", 1);
+    const LumoTest::ScopedVariable platform("LUMO_PLATFORM", "sdl");
+    const LumoTest::ScopedVariable driver("SDL_AUDIODRIVER", "alsa");
+    const LumoTest::ScopedVariable device("AUDIODEV", "lumo_no_such_device");
     std::string printed;
     const std::vector<std::string> logged = LoggedBy([&] { printed = StderrOf([] { AudioOutput::Start(); }); });
 
@@ -91,10 +90,7 @@ TEST(AlsaMessages, AStartWithoutADeviceLogsOneLineWhy)
     EXPECT_EQ(printed, "");
     ASSERT_EQ(logged.size(), 1u) << testing::PrintToString(logged);
     EXPECT_EQ(logged[0].rfind("No sound: ", 0), 0u) << logged[0];
-    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW)) {
-        dlclose(alsa);
-        EXPECT_NE(logged[0].find("; ALSA's first report: "), std::string::npos) << logged[0];
-    }
+    EXPECT_NE(logged[0].find("; ALSA's first report: "), std::string::npos) << logged[0];
 }
 
 } // namespace

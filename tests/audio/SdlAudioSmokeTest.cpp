@@ -5,13 +5,13 @@
 #include "platform/process/Modules.h"
 #include "platform/sound/MusicLibraryTypes.h"
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -23,7 +23,12 @@ using namespace Platform;
 // the sdl backend and a device; skipped anywhere else.
 TEST(SdlAudioSmoke, PlaysASoundAndAModuleOnTheDevice)
 {
-    setenv("LUMO_PLATFORM", "sdl", 1);
+    const LumoTest::ScopedVariable platform("LUMO_PLATFORM", "sdl");
+    // The sound server's client keeps its files in the runtime folder.
+    const LumoTest::TempFolder runtimeFolder;
+    const LumoTest::ScopedVariable runtime("XDG_RUNTIME_DIR", runtimeFolder.Path().c_str());
+    const LumoTest::ScopedVariable driver("SDL_AUDIODRIVER", nullptr);
+    const LumoTest::ScopedVariable device("AUDIODEV", nullptr);
     AudioOutput::Start();
     if (!AudioOutput::HasDevice())
         GTEST_SKIP() << "no audio output device";

@@ -10,7 +10,6 @@
 #include "platform/windows/Messages.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 namespace LumoTest {
@@ -29,8 +28,6 @@ AppFixture::AppFixture()
 {
     mPreviousFolder = Platform::GetCurrentDirectoryA();
     Platform::SetCurrentDirectoryA(mFolder.Path().c_str());
-    setenv("XDG_DATA_HOME", (mFolder / "data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", mFolder.Path().c_str(), 1);
     Platform::RegisterVersionModule();
     Platform::RegisterDirectDrawModule();
     Platform::RegisterAudioModules();

@@ -8,6 +8,7 @@
 #include "platform/process/Process.h"
 #include "platform/storage/Registry.h"
 #include "platform/storage/RegistryStore.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,8 @@ protected:
     static bool Sounding();
 
     TempFolder mFolder;
+    ScopedVariable mDataHome{"XDG_DATA_HOME", (mFolder / "data").c_str()};
+    ScopedVariable mRuntime{"XDG_RUNTIME_DIR", mFolder.Path().c_str()};
     std::string mPreviousFolder;
     Platform::HeadlessSession mSession;
     Platform::FakeClock mClock{5'000'000};

@@ -5,7 +5,6 @@
 #include "framework/diagnostics/CrashHandler.h"
 #include "platform/storage/Files.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace LumoTest {
@@ -50,7 +49,7 @@ TEST_F(DataFolderTest, ADataHomeLongerThanAnyFixedPathIsTheDataFolder)
 {
     const std::string home =
         mFolder / (std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(120, 'c'));
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    const ScopedVariable dataHome("XDG_DATA_HOME", home.c_str());
     ASSERT_NE(StartApp(), nullptr);
     const std::string folder = home + "/TestCompany/LumoAppTest" + std::to_string(Platform::GetCurrentProcessId());
     EXPECT_EQ(Platform::NativePath(Lumo::GetUserDataFolder()), folder + "/");
@@ -61,7 +60,7 @@ TEST_F(DataFolderTest, AFolderThatCannotBeWrittenIsReportedOnceAndAgainForEachLo
 {
     // A file where the data folder should begin: nothing can be made below it.
     mFolder.Write("blocked", "");
-    setenv("XDG_DATA_HOME", (mFolder / "blocked/data").c_str(), 1);
+    const ScopedVariable dataHome("XDG_DATA_HOME", (mFolder / "blocked/data").c_str());
     ASSERT_NE(StartApp(), nullptr);
     mApp->mRecording = true;
     mApp->DemoFinish();

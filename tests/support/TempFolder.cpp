@@ -1,5 +1,8 @@
 #include "tests/support/TempFolder.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,9 +10,33 @@
 
 namespace LumoTest {
 
+namespace {
+
+// Whether anyone may pass through every folder on the way to this one.
+bool OpenToAll(const std::filesystem::path& folder)
+{
+    for (std::filesystem::path at = folder;; at = at.parent_path()) {
+        struct stat about;
+        if (::stat(at.c_str(), &about) != 0 || !(about.st_mode & S_IXOTH))
+            return false;
+        if (at == at.root_path())
+            return true;
+    }
+}
+
+// Run as root, a test may give its folder to an ordinary user, who could not
+// reach it in a temporary folder of root's own (of mode 0700, say).
+std::filesystem::path TemporaryParent()
+{
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+    return ::geteuid() == 0 && !OpenToAll(temporary) ? "/tmp" : temporary;
+}
+
+} // namespace
+
 TempFolder::TempFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumo-test-XXXXXX").string();
+    std::string pattern = (TemporaryParent() / "lumo-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         std::abort();
     mPath = pattern;

@@ -4,7 +4,8 @@
 
 namespace LumoTest {
 
-// A fresh folder under the system's temporary folder, removed with its contents.
+// A fresh folder under the temporary folder (TMPDIR's), removed with its
+// contents; run as root, under /tmp where an ordinary user could not reach that.
 class TempFolder {
 public:
     TempFolder();

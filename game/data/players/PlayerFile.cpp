@@ -6,8 +6,6 @@
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/Files.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -17,11 +15,8 @@ std::optional<std::string> PlayerFile::Read(size_t limit)
     if (!file) {
         // Only a file that is not there goes without a word; one that is
         // there is kept from the next write, though nothing of it is read.
-        Platform::WholeFile found = Platform::WholeFile::Missing;
-        const int fd = Platform::OpenPlainFile(Path(), &found);
+        const Platform::WholeFile found = Platform::FindPlainFile(Path());
         const int cause = errno;
-        if (fd >= 0)
-            ::close(fd);
         if (found != Platform::WholeFile::Missing)
             NotRead(found == Platform::WholeFile::NotAFile ? "no plain file" : std::strerror(cause));
         return std::nullopt;

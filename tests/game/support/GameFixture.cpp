@@ -6,7 +6,6 @@
 #include "platform/storage/Files.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 namespace GameTest {
@@ -15,8 +14,6 @@ GameFixture::GameFixture()
 {
     mPreviousFolder = Platform::GetCurrentDirectoryA();
     Platform::SetCurrentDirectoryA(mFolder.Path().c_str());
-    setenv("XDG_DATA_HOME", (mFolder / "xdg").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", mFolder.Path().c_str(), 1);
     std::filesystem::create_directories(mFolder / "data");
     mDataFolder = mFolder / "data/";
     Lumo::SetUserDataFolder(mDataFolder);

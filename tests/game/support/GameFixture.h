@@ -9,6 +9,7 @@
 #include "tests/game/support/GameTestApp.h"
 #include "tests/game/support/RecordingImage.h"
 #include "tests/graphics/FixedWidthFont.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,8 @@ protected:
     bool LogHas(const std::string& line) const;
 
     LumoTest::TempFolder mFolder;
+    LumoTest::ScopedVariable mDataHome{"XDG_DATA_HOME", (mFolder / "xdg").c_str()};
+    LumoTest::ScopedVariable mRuntime{"XDG_RUNTIME_DIR", mFolder.Path().c_str()};
     std::string mDataFolder;
     Platform::HeadlessSession mSession;
     Platform::FakeClock mClock{1'000'000};

@@ -79,6 +79,7 @@ TEST(Process, DataFolderIsTheXdgDataHome)
     {
         // A relative value is not a folder XDG allows.
         ScopedVariable data("XDG_DATA_HOME", "relative");
+        ScopedVariable config("XDG_CONFIG_HOME", nullptr);
         ScopedVariable home("HOME", "/home/ann");
         ASSERT_EQ(SHGetFolderPathA(CSIDL_COMMON_APPDATA, &path), S_OK);
         EXPECT_EQ(path, "/home/ann/.local/share");

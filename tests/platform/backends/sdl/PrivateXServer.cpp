@@ -1,5 +1,8 @@
 #include "tests/platform/backends/sdl/PrivateXServer.h"
 
+// Before Xlib, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -9,8 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -42,14 +47,29 @@ int OnError(Display* display, XErrorEvent* error)
     return gPrevious ? gPrevious(display, error) : 0;
 }
 
-pid_t Spawn(std::vector<std::string> arguments)
+// The child, or -1 with why it could not be started.
+pid_t Spawn(std::vector<std::string> arguments, std::string* failure)
 {
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     pid_t child = -1;
-    return posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? child : -1;
+    const int error = posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ);
+    if (error == 0)
+        return child;
+    *failure = arguments[0] + " could not be started (" + std::strerror(error) + ")";
+    return -1;
+}
+
+// How a child that ended did so, for the message that says it ended.
+std::string HowItEnded(pid_t child)
+{
+    siginfo_t ended{};
+    if (child <= 0 || waitid(P_PID, id_t(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == 0)
+        return "";
+    return ended.si_code == CLD_EXITED ? " with status " + std::to_string(ended.si_status)
+                                       : " on signal " + std::to_string(ended.si_status);
 }
 
 // Whether the child runs yet; one that ended is left for Stop to reap.
@@ -69,6 +89,13 @@ bool WaitUntil(const std::function<bool()>& coming, const std::function<bool(Dis
     while (display && !(yes = seen(display)) && coming())
         std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
     return yes;
+}
+
+// The choice of a person with no X server at all, named in the testing notes.
+bool DesktopTestsSkipped()
+{
+    const char* skip = std::getenv("LUMO_SKIP_DESKTOP_TESTS");
+    return skip && std::string(skip) == "1";
 }
 
 void Stop(pid_t child)
@@ -126,22 +153,24 @@ std::vector<Window> PrivateXServer::ShownWindows(Display* display)
 
 PrivateXServer::PrivateXServer(bool windowManager, const std::string& screen)
 {
-    const char* display = std::getenv("DISPLAY");
-    mHadDisplay = display != nullptr;
-    mPreviousDisplay = display ? display : "";
+    if (DesktopTestsSkipped()) {
+        mFailure = "skipped by LUMO_SKIP_DESKTOP_TESTS=1";
+        return;
+    }
     StartServer(screen);
     if (mFailure.empty() && windowManager)
         StartWindowManager();
+    // A desktop test that could not run has tested nothing: it fails, and
+    // does not pass for one that ran.
+    if (!mFailure.empty())
+        [this] { FAIL() << mFailure << " (./check.sh installs what the desktop tests need; "
+                                       "LUMO_SKIP_DESKTOP_TESTS=1 skips them on a machine without an X server)"; }();
 }
 
 PrivateXServer::~PrivateXServer()
 {
     Stop(mWindowManager);
     Stop(mServer);
-    if (mHadDisplay)
-        setenv("DISPLAY", mPreviousDisplay.c_str(), 1);
-    else
-        unsetenv("DISPLAY");
 }
 
 void PrivateXServer::EndServer()
@@ -194,13 +223,13 @@ void PrivateXServer::StartServer(const std::string& screen)
 {
     int ends[2];
     if (pipe(ends) != 0) {
-        mFailure = "no pipe";
+        mFailure = std::string("no pipe for Xvfb's display (") + std::strerror(errno) + ")";
         return;
     }
     // The server picks a free display and writes its number to the pipe,
     // however long a busy machine makes it take, unless it ends.
-    mServer = Spawn({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", screen, "-nolisten",
-                     "tcp"});
+    mServer = Spawn({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", screen, "-nolisten", "tcp"},
+                    &mFailure);
     close(ends[1]);
     std::string number;
     pollfd waiting{ends[0], POLLIN, 0};
@@ -209,20 +238,18 @@ void PrivateXServer::StartServer(const std::string& screen)
             number += c;
     }
     close(ends[0]);
-    if (number.empty()) {
-        mFailure = "Xvfb did not start";
+    if (mServer > 0 && number.empty())
+        mFailure = "Xvfb ended before it named its display" + HowItEnded(mServer);
+    if (!mFailure.empty())
         return;
-    }
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    mDisplay.emplace("DISPLAY", (":" + number).c_str());
 }
 
 void PrivateXServer::StartWindowManager()
 {
-    mWindowManager = Spawn({"openbox"});
-    if (mWindowManager <= 0) {
-        mFailure = "no window manager";
+    mWindowManager = Spawn({"openbox"}, &mFailure);
+    if (mWindowManager <= 0)
         return;
-    }
     // Ready once it answers a request through its event loop: owning the
     // screen's manager selection is not enough. Openbox has been seen to leave
     // what came while it started unread until something more came, a new
@@ -255,7 +282,7 @@ void PrivateXServer::StartWindowManager()
         return false;
     });
     if (!answered)
-        mFailure = "the window manager did not start";
+        mFailure = "the window manager, openbox, ended before it managed the screen" + HowItEnded(mWindowManager);
 }
 
 } // namespace PlatformTest

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "tests/support/ScopedVariable.h"
+#include "tests/support/TempFolder.h"
+
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -35,8 +39,12 @@ private:
 
 // An X server of the test's own (Xvfb, a screen of 1024 x 768 at 24 bits a
 // pixel unless told otherwise as "WIDTHxHEIGHTxDEPTH"), optionally with a
-// window manager, made the process's display while it lives; the display
-// before is put back after.
+// window manager, made the process's display while it lives, the only one
+// the desktop library may choose, with settings and caches of its own for the
+// desktop's programs and libraries (the window manager's, the GL's); the
+// environment before is put back after. A server or window manager that does not start
+// fails the running test with the cause; with LUMO_SKIP_DESKTOP_TESTS=1 none
+// is started, and the test is to skip itself.
 class PrivateXServer {
 public:
     explicit PrivateXServer(bool windowManager, const std::string& screen = "1024x768x24");
@@ -44,7 +52,8 @@ public:
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;
 
-    // Empty when the server (and the window manager asked for) runs; else why not.
+    // Empty when the server (and the window manager asked for) runs; else why
+    // not, the test then being failed or skipped by choice.
     const std::string& Failure() const { return mFailure; }
     // Ends the server under its clients, as a log-out or a crash of the server would.
     void EndServer();
@@ -66,9 +75,15 @@ private:
     void StartServer(const std::string& screen);
     void StartWindowManager();
 
+    // What a developer's desktop sets would take the desktop library
+    // elsewhere, and the desktop's programs to the developer's own files.
+    LumoTest::TempFolder mDesktopFolder;
+    LumoTest::ScopedVariable mConfig{"XDG_CONFIG_HOME", (mDesktopFolder / "config").c_str()};
+    LumoTest::ScopedVariable mCache{"XDG_CACHE_HOME", (mDesktopFolder / "cache").c_str()};
+    LumoTest::ScopedVariable mWayland{"WAYLAND_DISPLAY", nullptr};
+    LumoTest::ScopedVariable mDriver{"SDL_VIDEODRIVER", nullptr};
+    std::optional<LumoTest::ScopedVariable> mDisplay;
     std::string mFailure;
-    std::string mPreviousDisplay;
-    bool mHadDisplay = false;
     pid_t mServer = -1;
     pid_t mWindowManager = -1;
 };

@@ -6,17 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace PlatformTest {
 
-// A test on a real desktop: an X server of its own where Xvfb is installed,
-// else the display the tests run on; skipped without either. A test that
-// needs a window manager gets one on its own server, of the screen it asks
-// for, or is skipped.
+// A test on a real desktop: an X server of its own, with a window manager
+// when the test asks for one, its screen as the test names it.
 class SdlDesktopTest : public ::testing::Test {
 protected:
     explicit SdlDesktopTest(bool windowManager = false, const std::string& screen = "1024x768x24")
@@ -27,18 +24,10 @@ protected:
     void SetUp() override
     {
         mServer.emplace(mWantsWindowManager, mScreen);
-        if (!mServer->Failure().empty()) {
-            const std::string why = mServer->Failure();
-            mServer.reset();
-            if (mWantsWindowManager)
-                GTEST_SKIP() << why;
-            const char* display = std::getenv("DISPLAY");
-            if (!display || !*display)
-                GTEST_SKIP() << "no display";
-        }
+        if (!mServer->Failure().empty())
+            GTEST_SKIP() << mServer->Failure();
         mSdl = Platform::SdlBackend::Create();
-        if (!mSdl)
-            GTEST_SKIP() << "the display does not open";
+        ASSERT_NE(mSdl, nullptr) << "the display of the test's own X server does not open";
     }
 
     bool mWantsWindowManager;

@@ -54,8 +54,7 @@ protected:
     {
         const LumoTest::ChildEnd end = LumoTest::RunInChild(mFolder.Path(), [&] { ::_exit(body()); });
         ASSERT_FALSE(end.timedOut) << "the child waited for good";
-        if (end.exitCode == kNoDesktop)
-            GTEST_SKIP() << "the display does not open";
+        ASSERT_NE(end.exitCode, kNoDesktop) << "the display of the test's own X server does not open";
         EXPECT_EQ(end.exitCode, kPassed);
     }
 

@@ -3,11 +3,11 @@
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowSystem.h"
 #include "tests/platform/backends/sdl/SdlDesktopTest.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -29,24 +29,13 @@ LRESULT Record(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
 // back to a driver that shows nothing.
 TEST(SdlSmoke, AnInvisibleFallbackIsNoDisplay)
 {
-    const auto saved = [](const char* name) { return std::string(std::getenv(name) ? std::getenv(name) : ""); };
-    const std::string display = saved("DISPLAY");
-    const std::string wayland = saved("WAYLAND_DISPLAY");
-    const std::string driver = saved("SDL_VIDEODRIVER");
-    setenv("DISPLAY", ":4711", 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
+    const LumoTest::ScopedVariable display("DISPLAY", ":4711");
+    const LumoTest::ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+    const LumoTest::ScopedVariable driver("SDL_VIDEODRIVER", nullptr);
     // A console's own graphics device could still open a real display.
     if (!std::filesystem::exists("/dev/dri")) {
         DesktopLibraryLeaksAllowed allowed;
         EXPECT_EQ(SdlBackend::Create(), nullptr);
-    }
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-        if (!*std::getenv(name))
-            unsetenv(name);
     }
 }
 

@@ -182,8 +182,6 @@ protected:
 // the client pixel under it.
 TEST_F(SdlWindowDesktop, AWindowPastTheScreensEdgeShowsItsFramePixelForPixel)
 {
-    if (!mServer)
-        GTEST_SKIP() << "needs a screen of known size";
     struct Case {
         const char* name;
         int32_t x;
@@ -263,8 +261,6 @@ TEST_F(SdlWindowDesktop, ShowingFramesLoadsNoGlDriverHere)
 // runs, and how long the desktop has been idle.
 TEST_F(SdlWindowDesktop, TheScreenSaverIsReadFromTheServer)
 {
-    if (!mServer)
-        GTEST_SKIP() << "changes the screen saver of its own server only";
     XSetScreenSaver(mX, 60, 0, DefaultBlanking, DefaultExposures);
     XSync(mX, False);
     EXPECT_EQ(mSdl->ScreenSaverSetting(SPI_GETSCREENSAVETIMEOUT), 60);
@@ -330,13 +326,6 @@ struct Probe {
 class SdlFullScreenDesktop : public SdlFramedWindowDesktop, public testing::WithParamInterface<ScreenShape> {
 protected:
     SdlFullScreenDesktop() : SdlFramedWindowDesktop(GetParam().xvfb) {}
-
-    void SetUp() override
-    {
-        SdlFramedWindowDesktop::SetUp();
-        if (!IsSkipped() && !mServer)
-            GTEST_SKIP() << "needs a screen of its own shape";
-    }
 
     RECT ScreenArea() const
     {
