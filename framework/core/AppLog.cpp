@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 
 namespace Lumo {
 
@@ -21,8 +22,11 @@ bool AppLog::Open(const std::string& folder)
     const Platform::LogFile::OpenResult result = mFile.Open(path);
     mOpenFailed = result == Platform::LogFile::OpenResult::Failed;
     // The lines of this copy would go nowhere without a word.
-    if (result == Platform::LogFile::OpenResult::InUse)
-        std::fprintf(stderr, "The log \"%s\" is in use by another copy: this copy keeps no log.\n", path.c_str());
+    if (result == Platform::LogFile::OpenResult::InUse) {
+        std::error_code error;
+        std::fprintf(stderr, "The log \"%s\" is in use by another copy: this copy keeps no log.\n",
+                     std::filesystem::absolute(path, error).c_str());
+    }
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -227,6 +228,10 @@ TEST_F(SecondStart, AFailureToListenIsLoggedAndALaterStartShowsTheBox)
     const std::string socket = mLockFolder + "/ZentrovaMutex.sock";
     std::filesystem::remove(socket);
     std::filesystem::create_directories(socket + "/kept");
+    // The game may not have made its folder yet.
+    ::chmod(mLockFolder.c_str(), 0700);
+    if (::geteuid() == 0)
+        LumoTest::GiveToOrdinaryUser(mLockFolder);
     Start();
     AwaitTitle();
     EXPECT_NE(GameLog().find("Cannot listen for other starts at \"" + socket + "\": Address already in use"),
@@ -280,20 +285,28 @@ class UnsavedSettings : public SecondStart {
 protected:
     void BeforeFirstStart() override { ASSERT_EQ(::chmod((mFolder / "config/lumo").c_str(), 0555), 0); }
 
-    // A start that ends with code 0 within seconds, having made no window
-    // and shown no box.
+    // A start that ends with code 0 within seconds, having shown no window
+    // and no box. A window is told by the client that made it, whose part of
+    // the ids it has (the bits above the lowest 21 on an X server of 256
+    // clients, as Xvfb is by default): a client seen before the start is not
+    // the start, nor is one with a window that says it is another process's
+    // (the game's box's) or that outlives the start. (The hidden window in
+    // which a start's child asks for the GL is not shown.)
     void ExpectQuietHandOver(Display* x)
     {
-        const std::set<Window> before = AllWindows(x);
+        const auto clientOf = [](Window window) { return window & ~0x1FFFFFUL; };
+        std::set<unsigned long> others;
+        for (Window window : AllWindows(x))
+            others.insert(clientOf(window));
         const auto started = std::chrono::steady_clock::now();
         const pid_t start = Launch(mRuntime, "start.txt");
         ASSERT_GT(start, 0);
-        std::set<Window> made;
+        std::map<Window, pid_t> made;
         int status = 0;
         const bool ended = WaitUntil(kEndBound, [&] {
-            for (Window window : AllWindows(x)) {
-                if (!before.count(window))
-                    made.insert(window);
+            for (Window window : PrivateXServer::ShownWindows(x)) {
+                if (!others.count(clientOf(window)) && !made.count(window))
+                    made[window] = OwnerOf(x, window);
             }
             return ::waitpid(start, &status, WNOHANG) != 0;
         });
@@ -301,7 +314,15 @@ protected:
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "status " << status << "; the start's output:\n" << StartOutput();
         EXPECT_LT(std::chrono::steady_clock::now() - started, kPromptEnd) << "the start's output:\n" << StartOutput();
-        EXPECT_TRUE(made.empty()) << made.size() << " windows; the start's output:\n" << StartOutput();
+        const std::set<Window> after = AllWindows(x);
+        for (const auto& [window, owner] : made) {
+            if ((owner != 0 && owner != start) || after.count(window))
+                others.insert(clientOf(window));
+        }
+        for (const auto& [window, owner] : made) {
+            EXPECT_TRUE(others.count(clientOf(window)))
+                << "the start's window " << window << "; the start's output:\n" << StartOutput();
+        }
         EXPECT_EQ(StartOutput().find("could not be saved"), std::string::npos) << StartOutput();
     }
 };
@@ -317,7 +338,7 @@ TEST_F(UnsavedSettings, OnlyTheGameSaysSoAndAStartHandsOverQuietly)
     ASSERT_EQ(box.size(), 1u);
     ExpectQuietHandOver(x);
     AskToClose(x, box[0]);
-    ASSERT_TRUE(PrivateXServer::WaitForPicture([this] { return GameRuns(); })) << "output:\n" << Output();
+    ASSERT_TRUE(SeenWhileTheGameRuns([&] { return GameWindow(x) != None; })) << "output:\n" << Output();
     ExpectQuietHandOver(x);
     EXPECT_TRUE(WaitUntil(kEndBound, [&] { return Count(GameLog(), kHandedOver) == 2; })) << GameLog();
     EXPECT_EQ(Count(GameLog(), "Told the player: Your settings could not be saved."), 1u) << GameLog();
@@ -370,11 +391,13 @@ protected:
         if (!mAsOrdinaryUser)
             PlaceProgramInReach();
         std::filesystem::create_directories(Shared());
-        if (GetParam().anotherUsers && *GetParam().runtime)
+        if (GetParam().anotherUsers && *GetParam().runtime) {
             ASSERT_EQ(::lchown(Shared().c_str(), 0, 0), 0);
+        }
         ASSERT_EQ(::chmod(Shared().c_str(), GetParam().mode), 0);
-        if (GetParam().anotherUsers && !*GetParam().runtime)
+        if (GetParam().anotherUsers && !*GetParam().runtime) {
             ASSERT_EQ(::mkdir((Shared() + "/lumo-" + std::to_string(LumoTest::kOrdinaryId)).c_str(), 0700), 0);
+        }
         ASSERT_EQ(::stat(Shared().c_str(), &mBefore), 0);
     }
 
@@ -406,10 +429,12 @@ TEST_P(RuntimeFolderStart, OneCopyRunsAndTheRuntimeFolderIsLeftAsItWas)
     ASSERT_EQ(::stat(Shared().c_str(), &after), 0);
     EXPECT_EQ(after.st_mode & 07777, mBefore.st_mode & 07777);
     EXPECT_EQ(after.st_uid, mBefore.st_uid);
-    if (GetParam().anotherUsers && *GetParam().runtime)
-        EXPECT_TRUE(std::filesystem::is_empty(Shared()));
-    if (GetParam().anotherUsers && !*GetParam().runtime)
-        EXPECT_TRUE(std::filesystem::is_empty(Shared() + "/lumo-" + std::to_string(LumoTest::kOrdinaryId)));
+    if (GetParam().anotherUsers) {
+        // Nothing of the game's in what another user made.
+        EXPECT_TRUE(std::filesystem::is_empty(*GetParam().runtime ? Shared()
+                                                                  : Shared() + "/lumo-" +
+                                                                        std::to_string(LumoTest::kOrdinaryId)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 #include "platform/display/DirectXResults.h"
 #include "platform/display/DisplayDesktop.h"
 #include "platform/process/InstanceMutex.h"
+#include "platform/process/Log.h"
 #include "platform/process/Modules.h"
 #include "platform/storage/LogFile.h"
 #include "platform/windows/Messages.h"
@@ -116,8 +117,9 @@ TEST_F(StartupTest, ASecondStartHandsOverToTheFirstOrSaysWhyNothingShows)
                                                      "end, or end it, then start again.";
             const auto& boxes = second.Desktop().MessageBoxes();
             ASSERT_EQ(boxes.size(), listening ? 0u : 1u);
-            if (!listening)
+            if (!listening) {
                 EXPECT_EQ(boxes[0].text, text);
+            }
             EXPECT_EQ(said.find("FATAL ERROR: " + text + "\n") != std::string::npos, !listening) << said;
             EXPECT_NE(said.find("The log \"" + mFolder / "applog.txt" +
                                 "\" is in use by another copy: this copy keeps no log.\n"),
@@ -142,16 +144,20 @@ TEST_F(StartupTest, WithoutAPrivateFolderForTheLockTheGameRunsAndSaysSo)
     mFolder.Write("file", "");
     ScopedVariable runtime("XDG_RUNTIME_DIR", (mFolder / "file").c_str());
     ScopedVariable cache("XDG_CACHE_HOME", (mFolder / "file/cache").c_str());
-    ASSERT_NE(StartApp(), nullptr);
+    std::string logged;
+    const LogHook previous = SetLogHook([&](const std::string& line) { logged += line + "\n"; });
+    const TestApp* app = StartApp();
+    SetLogHook(previous);
+    ASSERT_NE(app, nullptr);
     const std::string text = ProductName() + " cannot make sure that only one copy of it runs: a second start will "
                                              "run a second copy, and the two may save over each other's settings. "
                                              "The log says why.";
     const auto& boxes = mSession.Desktop().MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, text);
+    EXPECT_NE(logged.find("No instance lock in \"" + mFolder / "file/lumo-"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("No private folder for the instance lock"), std::string::npos) << logged;
     const std::string log = ReadFile(mFolder / "applog.txt");
-    EXPECT_NE(log.find("No instance lock in \"" + mFolder / "file/lumo-"), std::string::npos) << log;
-    EXPECT_NE(log.find("No private folder for the instance lock"), std::string::npos) << log;
     EXPECT_NE(log.find("Told the player: " + text), std::string::npos) << log;
     EXPECT_EQ(StoredInteger("InProgress"), 1);
 }
