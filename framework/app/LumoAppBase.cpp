@@ -222,6 +222,15 @@ void LumoAppBase::Initialize()
     mMutex = CreateMutexA((mProductName + "Mutex").c_str(), &alreadyExists);
     if (alreadyExists)
         NotifyFirstInstanceAndExit();
+    else if (!mMutex && mOnlyAllowOneCopy)
+        TellPlayerOnce(mProductName + " cannot make sure that only one copy of it runs: a second start will run "
+                                      "a second copy, and the two may save over each other's settings. The log "
+                                      "says why.");
+    // Only the copy that runs marks the run in the settings (the settings
+    // themselves, whatever a demo does): a start that hands over leaves them,
+    // and what cannot be saved, to the game.
+    if (!mIsScreenSaver && !mRegKey.empty() && !StoreInProgress(true))
+        TellSettingsNotSaved();
 
     mRandSeed = GetTickCount();
     SeedRandom(mRandSeed);

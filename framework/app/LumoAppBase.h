@@ -542,6 +542,9 @@ private:
     std::string RegistryKeyPath(const std::string& name, std::string* valueName) const;
     // Writes to the settings store itself, past any demo.
     bool StoreRegistryValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length);
+    // "InProgress" in the settings store itself: whether a run goes on.
+    bool StoreInProgress(bool inProgress);
+    void TellSettingsNotSaved();
     void StopThreads();
     // Makes the overlay font and the image on first use; false without a display.
     bool PrepareOverlayImage(DDImage*& image);

@@ -63,8 +63,11 @@ int LumoAppBase::ShowMessageBoxW(const std::wstring& text, const std::wstring& c
 
 void LumoAppBase::TellPlayerOnce(const std::string& text)
 {
-    if (mToldPlayer.insert(text).second)
-        ShowMessageBoxA(text, mTitle, MB_OK | MB_ICONWARNING);
+    if (!mToldPlayer.insert(text).second)
+        return;
+    // The log keeps what the player was told: a box leaves no trace.
+    AppLog::GetInstance()->Printf(AppLog::kToFile, "Told the player: %s", text.c_str());
+    ShowMessageBoxA(text, mTitle, MB_OK | MB_ICONWARNING);
 }
 
 void LumoAppBase::ShowFatalErrorA(const std::string& text)

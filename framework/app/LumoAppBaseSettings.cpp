@@ -68,7 +68,7 @@ bool LumoAppBase::RegistryWrite(const std::string& name, uint32_t type, const ui
     const bool written = StoreRegistryValue(name, type, data, length);
     // The value holds for this run only; the store has logged why.
     if (!written)
-        TellPlayerOnce(GetString("SETTINGS_NOT_SAVED", "Your settings could not be saved."));
+        TellSettingsNotSaved();
     if (mRecording) {
         DemoRecordKind(12);
         mDemoBuffer.WriteBits(written ? 1 : 0, 1);
@@ -218,9 +218,6 @@ void LumoAppBase::LoadSettings()
         mWaitForVSync = value != 0;
     if (RegistryReadInteger("InProgress", &value))
         mLastRunClean = value == 0;
-
-    if (!mIsScreenSaver)
-        RegistryWriteInteger("InProgress", 1);
 }
 
 void LumoAppBase::SaveSettings()
@@ -236,10 +233,19 @@ void LumoAppBase::SaveSettings()
     RegistryWriteBoolean("WaitForVSync", mWaitForVSync);
     // A played demo answers the writes above from its records, but the start
     // wrote "InProgress" to the real settings: a clean end must clear it there.
-    if (mPlaying && !mRegKey.empty()) {
-        const uint8_t zero[4] = {};
-        StoreRegistryValue("InProgress", REG_DWORD, zero, 4);
-    }
+    if (mPlaying && !mRegKey.empty())
+        StoreInProgress(false);
+}
+
+bool LumoAppBase::StoreInProgress(bool inProgress)
+{
+    const uint8_t value[4] = {uint8_t(inProgress ? 1 : 0), 0, 0, 0};
+    return StoreRegistryValue("InProgress", REG_DWORD, value, 4);
+}
+
+void LumoAppBase::TellSettingsNotSaved()
+{
+    TellPlayerOnce(GetString("SETTINGS_NOT_SAVED", "Your settings could not be saved."));
 }
 
 } // namespace Lumo

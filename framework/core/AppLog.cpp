@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 
 namespace Lumo {
 
@@ -17,8 +18,15 @@ AppLog* AppLog::GetInstance()
 bool AppLog::Open(const std::string& folder)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    mOpenFailed = mFile.Open(Platform::NativePath(GetUserDataFolder() + folder + "applog.txt")) ==
-                  Platform::LogFile::OpenResult::Failed;
+    const std::string path = Platform::NativePath(GetUserDataFolder() + folder + "applog.txt");
+    const Platform::LogFile::OpenResult result = mFile.Open(path);
+    mOpenFailed = result == Platform::LogFile::OpenResult::Failed;
+    // The lines of this copy would go nowhere without a word.
+    if (result == Platform::LogFile::OpenResult::InUse) {
+        std::error_code error;
+        std::fprintf(stderr, "The log \"%s\" is in use by another copy: this copy keeps no log.\n",
+                     std::filesystem::absolute(path, error).c_str());
+    }
     return true;
 }
 

@@ -21,7 +21,7 @@ public:
     // Replaces any earlier file; lines written while no file is open are lost.
     // Always true: a file that cannot be opened just drops every line. A log
     // that another process holds open is left untouched, and this one stays
-    // closed.
+    // closed, which standard error is told.
     bool Open(const std::string& folder);
     void Close();
     bool IsOpen();

@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,10 +20,20 @@ namespace Platform {
 namespace {
 
 struct Lock {
+    int folder = -1;                         // the private folder of the lock
     int file = -1;                           // held: the locked file
     std::unique_ptr<MessageChannel> channel; // held: where later starts hand over
-    std::string holder;                      // found held: where its holder listens
+    std::string holder;                      // found held: the socket where its holder listens
 };
+
+void CloseFiles(Lock& lock)
+{
+    for (int* fd : {&lock.file, &lock.folder}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
 
 std::mutex gMutex;
 std::map<uintptr_t, Lock> gHandles;
@@ -39,16 +48,14 @@ void UnlockAfterFork() { gMutex.unlock(); }
 void LetGoInCopy()
 {
     for (auto& entry : gHandles) {
-        if (entry.second.file >= 0)
-            ::close(entry.second.file);
-        entry.second.file = -1;
+        CloseFiles(entry.second);
         if (entry.second.channel)
             entry.second.channel->LetGo();
     }
     gMutex.unlock();
 }
 
-// Keeps the name one file name in the runtime folder.
+// Keeps the name one file name.
 std::string FileNameOf(const std::string& name)
 {
     std::string file;
@@ -57,23 +64,76 @@ std::string FileNameOf(const std::string& name)
     return file;
 }
 
-// Makes the folder where it is missing and keeps it the user's alone:
-// another user who could enter it could hold the lock, or take the socket
-// beside it, in the program's place. False when it is not the user's own.
-bool KeepPrivate(const std::string& folder)
+std::string HostName()
 {
-    CreateFolderPath(std::filesystem::path(folder).parent_path().string());
-    ::mkdir(folder.c_str(), 0700);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    char name[256] = {};
+    ::gethostname(name, sizeof(name) - 1);
+    return FileNameOf(name);
+}
+
+// Where the locks may go, in order: a folder of the program's own in the
+// runtime folder, else one in the user's cache folder, named for the machine
+// (a home folder may be shared by several).
+struct Place {
+    std::string around;
+    std::string name;
+    bool makeAround; // the runtime folder is the desktop's to make; the cache folder the user's programs'
+    std::string Path() const { return around + "/" + name; }
+};
+
+// Opens the place's folder, made 0700 where it is missing. The folder around
+// it is used as it is, never changed; it must be the user's, or keep others
+// from taking away what is not theirs (sticky, as /tmp is). The folder itself
+// must be a real folder of the user's that no one else may enter: another
+// user who could would hold the lock, or take the socket, in the program's
+// place. -1, and why, where it is not so.
+int OpenPrivateFolder(const Place& place, std::string* why)
+{
+    if (place.makeAround)
+        CreateFolderPath(place.around);
+    const int around = ::open(place.around.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat about;
-    bool own = fd >= 0 && ::fstat(fd, &about) == 0 && about.st_uid == ::geteuid();
-    if (own && (about.st_mode & 077) != 0)
-        own = ::fchmod(fd, 0700) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    if (!own)
-        LogLine("The runtime folder \"" + folder + "\" is not a folder of the user's own: no instance lock is made");
-    return own;
+    if (around < 0 || ::fstat(around, &about) != 0) {
+        *why = std::strerror(errno);
+    } else if (about.st_uid != ::geteuid() && !(about.st_mode & S_ISVTX)) {
+        *why = "the folder around it is another user's";
+    } else if (::mkdirat(around, place.name.c_str(), 0700) != 0 && errno != EEXIST) {
+        *why = std::strerror(errno);
+    } else {
+        const int folder = ::openat(around, place.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0) {
+            *why = std::strerror(errno);
+        } else if (::fstat(folder, &about) != 0 || about.st_uid != ::geteuid() || (about.st_mode & 077) != 0) {
+            *why = "it is not a folder of the user's alone";
+            ::close(folder);
+        } else {
+            ::close(around);
+            return folder;
+        }
+    }
+    if (around >= 0)
+        ::close(around);
+    return -1;
+}
+
+// The first place that can be had; -1, and logged, when none can.
+int OpenLockFolder(std::string* path)
+{
+    const Place places[] = {{RuntimeFolder(), "lumo-" + std::to_string(::geteuid()), false},
+                            {CacheHomeFolder(), "lumo-runtime-" + HostName(), true}};
+    for (const Place& place : places) {
+        std::string why;
+        const int folder = OpenPrivateFolder(place, &why);
+        if (folder >= 0) {
+            *path = place.Path();
+            if (&place != places)
+                LogLine("The instance lock is in \"" + *path + "\"");
+            return folder;
+        }
+        LogLine("No instance lock in \"" + place.Path() + "\": " + why);
+    }
+    LogLine("No private folder for the instance lock: a second start runs a second copy");
+    return -1;
 }
 
 } // namespace
@@ -83,25 +143,28 @@ HANDLE CreateMutexA(const char* name, bool* alreadyExists)
     if (!name || !*name || !alreadyExists)
         return nullptr;
     *alreadyExists = false;
-    const std::string folder = RuntimeFolder();
-    if (!KeepPrivate(folder))
+    std::string path;
+    Lock lock;
+    lock.folder = OpenLockFolder(&path);
+    if (lock.folder < 0)
         return nullptr;
-    const std::string path = folder + "/" + FileNameOf(name);
+    const std::string file = FileNameOf(name);
+    path += "/" + file;
     [[maybe_unused]] static const int copiesLetGo = ::pthread_atfork(LockForFork, UnlockAfterFork, LetGoInCopy);
     // A link by the lock's name may lead anywhere: no file is made through it.
-    Lock lock;
-    lock.file = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    lock.file = ::openat(lock.folder, (file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock.file < 0) {
         LogLine("Cannot make the lock \"" + path + ".lock\": " + std::strerror(errno));
+        CloseFiles(lock);
         return nullptr;
     }
     if (::flock(lock.file, LOCK_EX | LOCK_NB) == 0) {
-        lock.channel = MessageChannel::Listen(path + ".sock");
+        lock.channel = MessageChannel::Listen(lock.folder, file + ".sock", path + ".sock");
     } else {
         // Only another holder keeps the program from starting.
         *alreadyExists = errno == EWOULDBLOCK;
         if (*alreadyExists)
-            lock.holder = path + ".sock";
+            lock.holder = file + ".sock";
         else
             LogLine("Cannot lock \"" + path + ".lock\": " + std::strerror(errno));
         ::close(lock.file);
@@ -121,8 +184,7 @@ bool CloseHandle(HANDLE mutex)
         return false;
     // The socket goes while the lock is still held, so never a next holder's.
     found->second.channel.reset();
-    if (found->second.file >= 0)
-        ::close(found->second.file);
+    CloseFiles(found->second);
     gHandles.erase(found);
     return true;
 }
@@ -146,7 +208,7 @@ bool HandOverToHolders(const std::string& name, WPARAM wParam, LPARAM lParam)
     bool taken = false;
     for (const auto& entry : gHandles) {
         if (!entry.second.holder.empty())
-            taken = MessageChannel::Send(entry.second.holder, name, wParam, lParam) || taken;
+            taken = MessageChannel::Send(entry.second.folder, entry.second.holder, name, wParam, lParam) || taken;
     }
     return taken;
 }

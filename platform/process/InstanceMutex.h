@@ -9,12 +9,13 @@
 namespace Platform {
 
 // A named mutex that marks the one running instance of a program: an
-// exclusive lock on the file "<name>.lock" in the runtime folder, held until
-// CloseHandle or the end of the process; a copy of the process made by
-// fork() does not hold it. alreadyExists tells whether another
-// holder has it (Windows' ERROR_ALREADY_EXISTS); the handle is then a plain
-// reference to close. Null when the lock file cannot be made at all, or the
-// runtime folder is not the user's own (it is kept 0700).
+// exclusive lock on the file "<name>.lock", held until CloseHandle or the end
+// of the process; a copy of the process made by fork() does not hold it. The
+// file is in a folder of the program's own, private to the user: "lumo-<uid>"
+// in the runtime folder, else "lumo-runtime-<host>" in the user's cache
+// folder. alreadyExists tells whether another holder has it (Windows'
+// ERROR_ALREADY_EXISTS); the handle is then a plain reference to close. Null,
+// and logged, when no such folder can be had or the lock file cannot be made.
 //
 // The holder listens on the socket "<name>.sock" beside the lock for what
 // later starts hand over to it.

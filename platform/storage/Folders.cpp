@@ -37,6 +37,8 @@ std::string DataHomeFolder() { return FromEnvironment("XDG_DATA_HOME", HomeFolde
 
 std::string ConfigHomeFolder() { return FromEnvironment("XDG_CONFIG_HOME", HomeFolder() + "/.config"); }
 
+std::string CacheHomeFolder() { return FromEnvironment("XDG_CACHE_HOME", HomeFolder() + "/.cache"); }
+
 std::string RuntimeFolder()
 {
     // A TMPDIR that names no folder leaves the system's.
@@ -44,7 +46,7 @@ std::string RuntimeFolder()
     std::string temporary = std::filesystem::temp_directory_path(error).string();
     if (error)
         temporary = "/tmp";
-    return FromEnvironment("XDG_RUNTIME_DIR", temporary + "/lumo-" + std::to_string(::getuid()));
+    return FromEnvironment("XDG_RUNTIME_DIR", temporary);
 }
 
 int32_t SHGetFolderPathA(int folder, std::string* path)

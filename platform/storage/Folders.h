@@ -16,7 +16,10 @@ constexpr int32_t E_INVALIDARG = int32_t(0x80070057);
 std::string DataHomeFolder();
 // $XDG_CONFIG_HOME, else ~/.config.
 std::string ConfigHomeFolder();
-// $XDG_RUNTIME_DIR, else a folder of the user's in the temporary folder.
+// $XDG_CACHE_HOME, else ~/.cache.
+std::string CacheHomeFolder();
+// $XDG_RUNTIME_DIR, else the temporary folder: used as it is, shared with
+// other programs (and, the temporary folder, with other users).
 std::string RuntimeFolder();
 
 // CSIDL_COMMON_APPDATA is the data home here (per user, not per machine),

@@ -2,6 +2,7 @@
 
 #include "platform/process/Log.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace Platform {
@@ -19,15 +21,18 @@ namespace {
 constexpr size_t kHeader = sizeof(uint64_t) + sizeof(int64_t);
 constexpr size_t kLongestName = 255;
 
-bool AddressOf(const std::string& path, sockaddr_un* address)
+// The file in the folder, reached through the folder's descriptor: a short
+// address for the folder's path however long, and always this folder.
+bool AddressOf(int folder, const std::string& file, sockaddr_un* address)
 {
     *address = {};
     address->sun_family = AF_UNIX;
-    if (path.size() >= sizeof(address->sun_path)) {
+    const int length = std::snprintf(address->sun_path, sizeof(address->sun_path), "/proc/self/fd/%d/%s", folder,
+                                     file.c_str());
+    if (length < 0 || size_t(length) >= sizeof(address->sun_path)) {
         errno = ENAMETOOLONG;
         return false;
     }
-    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
     return true;
 }
 
@@ -35,41 +40,51 @@ int OpenSocket() { return ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CL
 
 } // namespace
 
-MessageChannel::MessageChannel(int socket, std::string path) : mSocket(socket), mPath(std::move(path)) {}
+MessageChannel::MessageChannel(int socket, int folder, std::string file)
+    : mSocket(socket), mFolder(folder), mFile(std::move(file))
+{
+}
 
 MessageChannel::~MessageChannel()
 {
     if (mSocket >= 0)
         ::close(mSocket);
-    if (!mPath.empty())
-        ::unlink(mPath.c_str());
+    if (mFolder >= 0) {
+        ::unlinkat(mFolder, mFile.c_str(), 0);
+        ::close(mFolder);
+    }
 }
 
-std::unique_ptr<MessageChannel> MessageChannel::Listen(const std::string& path)
+std::unique_ptr<MessageChannel> MessageChannel::Listen(int folder, const std::string& file, const std::string& path)
 {
     sockaddr_un address;
     int fd = -1;
-    if (AddressOf(path, &address) && (fd = OpenSocket()) >= 0) {
+    const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (own >= 0 && AddressOf(own, file, &address) && (fd = OpenSocket()) >= 0) {
         // Nobody else makes this socket while the lock is held: one found here
-        // was left by a holder that ended.
-        ::unlink(path.c_str());
+        // was left by a holder that ended (killed, say).
+        ::unlinkat(own, file.c_str(), 0);
         if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
-            return std::unique_ptr<MessageChannel>(new MessageChannel(fd, path));
+            return std::unique_ptr<MessageChannel>(new MessageChannel(fd, own, file));
     }
     const int error = errno;
     if (fd >= 0)
         ::close(fd);
+    if (own >= 0)
+        ::close(own);
     LogLine("Cannot listen for other starts at \"" + path + "\": " + std::strerror(error));
     return nullptr;
 }
 
-bool MessageChannel::Send(const std::string& path, const std::string& name, WPARAM wParam, LPARAM lParam)
+bool MessageChannel::Send(int folder, const std::string& file, const std::string& name, WPARAM wParam,
+                          LPARAM lParam)
 {
     sockaddr_un address;
     struct stat about;
     // A socket another user made is not the holder's, whoever holds the lock.
-    if (name.size() > kLongestName || !AddressOf(path, &address) || ::lstat(path.c_str(), &about) != 0 ||
-        !S_ISSOCK(about.st_mode) || about.st_uid != ::geteuid())
+    if (name.size() > kLongestName || !AddressOf(folder, file, &address) ||
+        ::fstatat(folder, file.c_str(), &about, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(about.st_mode) ||
+        about.st_uid != ::geteuid())
         return false;
     const int fd = OpenSocket();
     if (fd < 0)
@@ -93,8 +108,10 @@ void MessageChannel::LetGo()
     // Async-signal-safe: the copy may have been forked from a program with threads.
     if (mSocket >= 0)
         ::close(mSocket);
+    if (mFolder >= 0)
+        ::close(mFolder);
     mSocket = -1;
-    mPath.clear();
+    mFolder = -1;
 }
 
 std::vector<MessageChannel::Arrival> MessageChannel::Receive()

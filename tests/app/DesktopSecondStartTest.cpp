@@ -1,5 +1,6 @@
 // Before the X headers, whose macros would rename its names.
 #include "tests/app/DesktopSession.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/UnprivilegedChild.h"
 
 #include <X11/Xlib.h>
@@ -13,12 +14,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -161,12 +165,14 @@ protected:
         XMapRaised(x, cover);
         XSync(x, False);
         ASSERT_TRUE(ShownAbove(x, cover, game));
+        const auto started = std::chrono::steady_clock::now();
         const pid_t start = Launch(mRuntime, "start.txt");
         ASSERT_GT(start, 0);
         const std::optional<int> status = AwaitExit(start);
         ASSERT_TRUE(status) << "the start still runs; its output:\n" << StartOutput();
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
             << "status " << *status << "; the start's output:\n" << StartOutput();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, kPromptEnd) << "the start's output:\n" << StartOutput();
         EXPECT_TRUE(WaitUntil(kEndBound, [&] { return ShownAbove(x, game, cover) || !GameRuns(); }) && GameRuns())
             << "the game did not come to the front; its output:\n" << Output();
         EXPECT_EQ(Count(GameLog(), kHandedOver), 1u) << GameLog();
@@ -186,8 +192,10 @@ TEST_F(SecondStart, ALockHeldWithoutAWindowShowsTheBoxAndTheGameElsewhereHearsNo
     AwaitTitle();
     const PlatformTest::XConnection connection;
     ASSERT_NE(connection.get(), nullptr);
+    const std::string lockFolder = "a/" + std::filesystem::path(mLockFolder).filename().string();
     ASSERT_EQ(::mkdir((mFolder / "a").c_str(), 0700), 0);
-    const int held = ::open((mFolder / "a/ZentrovaMutex.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::mkdir((mFolder / lockFolder).c_str(), 0700), 0);
+    const int held = ::open((mFolder / (lockFolder + "/ZentrovaMutex.lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     if (::geteuid() == 0)
         LumoTest::GiveToOrdinaryUser(mFolder / "a");
@@ -217,9 +225,13 @@ TEST_F(SecondStart, AFailureToListenIsLoggedAndALaterStartShowsTheBox)
 {
     ::kill(mGame, SIGKILL);
     ::waitpid(mGame, nullptr, 0);
-    const std::string socket = mFolder / "b/ZentrovaMutex.sock";
+    const std::string socket = mLockFolder + "/ZentrovaMutex.sock";
     std::filesystem::remove(socket);
     std::filesystem::create_directories(socket + "/kept");
+    // The game may not have made its folder yet.
+    ::chmod(mLockFolder.c_str(), 0700);
+    if (::geteuid() == 0)
+        LumoTest::GiveToOrdinaryUser(mLockFolder);
     Start();
     AwaitTitle();
     EXPECT_NE(GameLog().find("Cannot listen for other starts at \"" + socket + "\": Address already in use"),
@@ -230,6 +242,208 @@ TEST_F(SecondStart, AFailureToListenIsLoggedAndALaterStartShowsTheBox)
     ExpectTheBox(connection.get(), mRuntime);
     EXPECT_TRUE(GameRuns());
 }
+
+bool IsSocketFile(const std::string& path)
+{
+    struct stat about;
+    return ::lstat(path.c_str(), &about) == 0 && S_ISSOCK(about.st_mode);
+}
+
+// A game killed outright leaves its socket behind: the next copy listens in
+// its place, and a start after that reaches it.
+TEST_F(SecondStart, ASocketLeftByAKilledGameIsTakenOverByTheNext)
+{
+    AwaitTitle();
+    ::kill(mGame, SIGKILL);
+    ::waitpid(mGame, nullptr, 0);
+    ASSERT_TRUE(IsSocketFile(mLockFolder + "/ZentrovaMutex.sock"));
+    Start();
+    AwaitTitle();
+    const PlatformTest::XConnection connection;
+    ASSERT_NE(connection.get(), nullptr);
+    ExpectHandOverToTheGame(connection.get());
+}
+
+// Every window on the server, shown or not.
+std::set<Window> AllWindows(Display* x)
+{
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::set<Window> all;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) && children)
+        all.insert(children, children + count);
+    if (children)
+        XFree(children);
+    return all;
+}
+
+// The settings cannot be saved (their folder is read-only to the player):
+// the game says so once, and a start, while that box is up or after it was
+// answered, hands over without a box or a window of its own.
+class UnsavedSettings : public SecondStart {
+protected:
+    void BeforeFirstStart() override { ASSERT_EQ(::chmod((mFolder / "config/lumo").c_str(), 0555), 0); }
+
+    // A start that ends with code 0 within seconds, having shown no window
+    // and no box. A window is told by the client that made it, whose part of
+    // the ids it has (the bits above the lowest 21 on an X server of 256
+    // clients, as Xvfb is by default): a client seen before the start is not
+    // the start, nor is one with a window that says it is another process's
+    // (the game's box's) or that outlives the start. (The hidden window in
+    // which a start's child asks for the GL is not shown.)
+    void ExpectQuietHandOver(Display* x)
+    {
+        const auto clientOf = [](Window window) { return window & ~0x1FFFFFUL; };
+        std::set<unsigned long> others;
+        for (Window window : AllWindows(x))
+            others.insert(clientOf(window));
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t start = Launch(mRuntime, "start.txt");
+        ASSERT_GT(start, 0);
+        std::map<Window, pid_t> made;
+        int status = 0;
+        const bool ended = WaitUntil(kEndBound, [&] {
+            for (Window window : PrivateXServer::ShownWindows(x)) {
+                if (!others.count(clientOf(window)) && !made.count(window))
+                    made[window] = OwnerOf(x, window);
+            }
+            return ::waitpid(start, &status, WNOHANG) != 0;
+        });
+        ASSERT_TRUE(ended) << "the start still runs; its output:\n" << StartOutput();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "status " << status << "; the start's output:\n" << StartOutput();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, kPromptEnd) << "the start's output:\n" << StartOutput();
+        const std::set<Window> after = AllWindows(x);
+        for (const auto& [window, owner] : made) {
+            if ((owner != 0 && owner != start) || after.count(window))
+                others.insert(clientOf(window));
+        }
+        for (const auto& [window, owner] : made) {
+            EXPECT_TRUE(others.count(clientOf(window)))
+                << "the start's window " << window << "; the start's output:\n" << StartOutput();
+        }
+        EXPECT_EQ(StartOutput().find("could not be saved"), std::string::npos) << StartOutput();
+    }
+};
+
+TEST_F(UnsavedSettings, OnlyTheGameSaysSoAndAStartHandsOverQuietly)
+{
+    const PlatformTest::XConnection connection;
+    Display* x = connection.get();
+    ASSERT_NE(x, nullptr);
+    // The game's box, before its window.
+    ASSERT_TRUE(PrivateXServer::WaitForShownWindow([this] { return GameRuns(); })) << Output();
+    const std::vector<Window> box = PrivateXServer::ShownWindows(x);
+    ASSERT_EQ(box.size(), 1u);
+    ExpectQuietHandOver(x);
+    AskToClose(x, box[0]);
+    ASSERT_TRUE(SeenWhileTheGameRuns([&] { return GameWindow(x) != None; })) << "output:\n" << Output();
+    ExpectQuietHandOver(x);
+    EXPECT_TRUE(WaitUntil(kEndBound, [&] { return Count(GameLog(), kHandedOver) == 2; })) << GameLog();
+    EXPECT_EQ(Count(GameLog(), "Told the player: Your settings could not be saved."), 1u) << GameLog();
+    EXPECT_TRUE(GameRuns());
+}
+
+// Where the runtime folder stands, and who made what in it, as a person
+// meets it.
+struct RuntimeCase {
+    const char* name;
+    // The game's user: the ordinary one, or (run as root) root.
+    bool asOrdinaryUser;
+    // Its name in the test's folder; empty: none set, the temporary folder "tmp" then.
+    const char* runtime;
+    mode_t mode;
+    // Another user made the runtime folder (none set: "lumo-UID" in the
+    // temporary folder) first: the lock goes to the player's cache folder.
+    bool anotherUsers;
+};
+
+void PrintTo(const RuntimeCase& c, std::ostream* out) { *out << c.name; }
+
+// The game started, and started again, with the runtime folder of the case:
+// one copy runs, and the folders the game did not make are as they were.
+class RuntimeFolderStart : public SecondStart, public ::testing::WithParamInterface<RuntimeCase> {
+protected:
+    RuntimeFolderStart()
+    {
+        mRuntime = GetParam().runtime;
+        mAsOrdinaryUser = GetParam().asOrdinaryUser;
+        if (GetParam().anotherUsers) {
+            char host[256] = {};
+            ::gethostname(host, sizeof(host) - 1);
+            mLockFolder = mFolder / (kCache + "/lumo-runtime-" + host);
+        }
+    }
+
+    void SetUp() override
+    {
+        if (GetParam().anotherUsers && ::geteuid() != 0)
+            GTEST_SKIP() << "another user's folder is made by root";
+        SecondStart::SetUp();
+    }
+
+    std::string Shared() const { return mFolder / (*GetParam().runtime ? GetParam().runtime : "tmp"); }
+
+    void BeforeFirstStart() override
+    {
+        // Root's game keeps its log in the test's folder too.
+        if (!mAsOrdinaryUser)
+            PlaceProgramInReach();
+        std::filesystem::create_directories(Shared());
+        if (GetParam().anotherUsers && *GetParam().runtime) {
+            ASSERT_EQ(::lchown(Shared().c_str(), 0, 0), 0);
+        }
+        ASSERT_EQ(::chmod(Shared().c_str(), GetParam().mode), 0);
+        if (GetParam().anotherUsers && !*GetParam().runtime) {
+            ASSERT_EQ(::mkdir((Shared() + "/lumo-" + std::to_string(LumoTest::kOrdinaryId)).c_str(), 0700), 0);
+        }
+        ASSERT_EQ(::stat(Shared().c_str(), &mBefore), 0);
+    }
+
+    // Past the length of a socket's path, as a deep home folder may be.
+    const std::string kCache = "cache/" + std::string(100, 'c');
+    const LumoTest::ScopedVariable mCacheHome{"XDG_CACHE_HOME", (mFolder / kCache).c_str()};
+    const LumoTest::ScopedVariable mTemporary{"TMPDIR", (mFolder / "tmp").c_str()};
+    const LumoTest::ScopedVariable mHome{"HOME", mFolder.Path().c_str()};
+    struct stat mBefore = {};
+};
+
+TEST_P(RuntimeFolderStart, OneCopyRunsAndTheRuntimeFolderIsLeftAsItWas)
+{
+    AwaitTitle();
+    struct stat lock;
+    ASSERT_EQ(::lstat(mLockFolder.c_str(), &lock), 0) << mLockFolder;
+    EXPECT_TRUE(S_ISDIR(lock.st_mode));
+    EXPECT_EQ(lock.st_mode & 07777, 0700u);
+    EXPECT_EQ(lock.st_uid, mAsOrdinaryUser && ::geteuid() == 0 ? LumoTest::kOrdinaryId : ::geteuid());
+    const PlatformTest::XConnection connection;
+    ASSERT_NE(connection.get(), nullptr);
+    ExpectHandOverToTheGame(connection.get());
+    const Window game = GameWindow(connection.get());
+    ASSERT_NE(game, None);
+    AskToClose(connection.get(), game);
+    ExpectCleanEnd();
+
+    struct stat after;
+    ASSERT_EQ(::stat(Shared().c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, mBefore.st_mode & 07777);
+    EXPECT_EQ(after.st_uid, mBefore.st_uid);
+    if (GetParam().anotherUsers) {
+        // Nothing of the game's in what another user made.
+        EXPECT_TRUE(std::filesystem::is_empty(*GetParam().runtime ? Shared()
+                                                                  : Shared() + "/lumo-" +
+                                                                        std::to_string(LumoTest::kOrdinaryId)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, RuntimeFolderStart,
+    ::testing::Values(RuntimeCase{"ThePlayersOwnOpenToOthers", true, "home", 0755, false},
+                      RuntimeCase{"ASharedFolderAsRoot", false, "shared", 01777, false},
+                      RuntimeCase{"AnotherUsersLeftOverAfterSu", true, "others", 0700, true},
+                      RuntimeCase{"NoneSetAndTheTemporaryNameTakenByAnotherUser", true, "", 01777, true}),
+    [](const ::testing::TestParamInfo<RuntimeCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace AppTest

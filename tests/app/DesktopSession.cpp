@@ -106,6 +106,11 @@ void DesktopSession::SetUp()
             LumoTest::GiveToOrdinaryUser(mFolder.Path());
         PlaceProgramInReach();
     }
+    if (mLockFolder.empty()) {
+        const unsigned uid = mAsOrdinaryUser && ::geteuid() == 0 ? LumoTest::kOrdinaryId : ::geteuid();
+        mLockFolder = mFolder / (mRuntime + "/lumo-" + std::to_string(uid));
+    }
+    BeforeFirstStart();
     // A game that dumps its core leaves none behind.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
@@ -143,8 +148,7 @@ void DesktopSession::PlaceProgramInReach()
 pid_t DesktopSession::Launch(const std::string& runtime, const std::string& output) const
 {
     std::vector<std::string> environment = {
-        "XDG_DATA_HOME=" + (mFolder / "data"), "XDG_CONFIG_HOME=" + (mFolder / "config"),
-        "XDG_RUNTIME_DIR=" + (mFolder / runtime), "LUMO_PLATFORM=sdl",
+        "XDG_DATA_HOME=" + (mFolder / "data"), "XDG_CONFIG_HOME=" + (mFolder / "config"), "LUMO_PLATFORM=sdl",
         // The desktop's libraries (its message bus among them) keep some
         // of what they allocate to the end, and nothing is taken down
         // on a server that is gone.
@@ -156,6 +160,8 @@ pid_t DesktopSession::Launch(const std::string& runtime, const std::string& outp
             name != "LUMO_PLATFORM" && name != "ASAN_OPTIONS")
             environment.push_back(line);
     }
+    if (!runtime.empty())
+        environment.push_back("XDG_RUNTIME_DIR=" + (mFolder / runtime));
     std::vector<char*> envp;
     for (std::string& line : environment)
         envp.push_back(line.data());
@@ -199,7 +205,7 @@ void DesktopSession::ExpectCleanEnd()
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "; output:\n" << Output();
     EXPECT_LT(took, kPromptEnd) << "output:\n" << Output();
     EXPECT_NE(Settings().find("\"InProgress\"=dword:0"), std::string::npos) << Settings();
-    const int lock = ::open((mFolder / (mRuntime + "/ZentrovaMutex.lock")).c_str(), O_RDWR);
+    const int lock = ::open((mLockFolder + "/ZentrovaMutex.lock").c_str(), O_RDWR);
     ASSERT_GE(lock, 0);
     EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
     ::close(lock);

@@ -52,12 +52,15 @@ class DesktopSession : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // What a test does to the folders, once they are made and given to the
+    // ordinary user, before the game's first start.
+    virtual void BeforeFirstStart() {}
 
     // Starts the game anew.
     void Start() { mGroup = mGame = Launch(mRuntime, "output.txt"); }
     // Starts a copy of the program with mArguments in its own folder, where it
     // finds its archive, with the runtime folder and the file for its output of those names in the test's
-    // folder, in a process group of its own; -1 when it cannot.
+    // folder (no runtime folder set where its name is empty), in a process group of its own; -1 when it cannot.
     pid_t Launch(const std::string& runtime, const std::string& output) const;
 
     // Where the ordinary user can run it, the build tree being out of its
@@ -97,6 +100,9 @@ protected:
     // an ordinary user (the test's folder then is that user's), whether a
     // window manager runs, and the settings the first start finds.
     std::string mRuntime = "runtime";
+    // Where the game keeps its instance lock; by default its own folder in
+    // the runtime folder.
+    std::string mLockFolder;
     bool mAsOrdinaryUser = false;
     bool mWindowManager = false;
     std::string mStartSettings = kSettings;

@@ -139,8 +139,8 @@ TEST_F(SettingsTest, RecordedRegistryAnswersReplayWithoutTouchingTheStore)
 
 TEST_F(SettingsTest, APlaybackRunClearsInProgressInTheRealSettings)
 {
+    Store("InProgress", 1);
     mApp->LoadSettings();
-    ASSERT_EQ(StoredInteger("InProgress"), 1);
     mApp->mPlaying = true;
     mApp->SaveSettings();
     EXPECT_EQ(StoredInteger("InProgress"), 0);
@@ -155,8 +155,7 @@ TEST_F(SettingsTest, ASaveThatFailsAfterTheKeyWasMadeIsTold)
     const std::string path = mFolder / "registry.txt";
     RegistryStore store(path);
     ScopedRegistryStore scope(&store);
-    mApp->LoadSettings();
-    ASSERT_NE(ReadFile(path).find("\"InProgress\"=dword:1"), std::string::npos);
+    ASSERT_TRUE(mApp->RegistryWriteInteger("InProgress", 1));
     {
         FileSystemWithoutLinks full(FileSystemWithoutLinks::kFull);
         EXPECT_FALSE(mApp->RegistryWriteInteger("MusicVolume", 40));

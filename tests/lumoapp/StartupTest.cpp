@@ -1,16 +1,19 @@
 #include "tests/lumoapp/AppFixture.h"
+#include "tests/support/ScopedVariable.h"
 
 #include "framework/core/UserDataFolder.h"
 #include "framework/display/DDInterface.h"
 #include "platform/display/DirectXResults.h"
 #include "platform/display/DisplayDesktop.h"
 #include "platform/process/InstanceMutex.h"
+#include "platform/process/Log.h"
 #include "platform/process/Modules.h"
 #include "platform/storage/LogFile.h"
 #include "platform/windows/Messages.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -77,8 +80,10 @@ TEST_F(StartupTest, ASecondInstanceNotifiesTheFirstAndExits)
 // (here on a desktop of its own, as another process would be) takes the
 // notice, and the start ends quietly; a holder that listens for nothing (a
 // process keeping the lock file locked) leaves the person a box that says
-// why nothing shows, and the start fails. Either way the holder's log is left
-// alone, nor does the start log elsewhere.
+// why nothing shows, and the start fails, its text on standard error too as
+// no one sees a box here. Either way the holder's log is left alone, nor
+// does the start log elsewhere (standard error says it has none), and the
+// settings are left to the holder.
 TEST_F(StartupTest, ASecondStartHandsOverToTheFirstOrSaysWhyNothingShows)
 {
     LogFile firstLog;
@@ -87,7 +92,9 @@ TEST_F(StartupTest, ASecondStartHandsOverToTheFirstOrSaysWhyNothingShows)
     for (const bool listening : {false, true}) {
         SCOPED_TRACE(listening ? "the first instance holds the lock" : "a holder that listens for nothing");
         HANDLE mutex = nullptr;
-        const int lockFile = ::open((mFolder / (ProductName() + "Mutex.lock")).c_str(), O_RDWR | O_CREAT, 0600);
+        const std::string lockFolder = mFolder / ("lumo-" + std::to_string(::geteuid()));
+        ::mkdir(lockFolder.c_str(), 0700);
+        const int lockFile = ::open((lockFolder + "/" + ProductName() + "Mutex.lock").c_str(), O_RDWR | O_CREAT, 0600);
         if (listening) {
             ::close(lockFile);
             RegisterWindowMessageA(("Notify" + ProductName()).c_str());
@@ -101,16 +108,25 @@ TEST_F(StartupTest, ASecondStartHandsOverToTheFirstOrSaysWhyNothingShows)
         Lumo::SetUserDataFolder("");
         {
             HeadlessSession second;
+            testing::internal::CaptureStderr();
             EXPECT_EQ(StartApp(), nullptr);
             mApp.reset();
+            const std::string said = testing::internal::GetCapturedStderr();
             EXPECT_EQ(mExitCode, listening ? 0 : 1);
+            const std::string text = ProductName() + " is running already but shows no window. Wait for it to "
+                                                     "end, or end it, then start again.";
             const auto& boxes = second.Desktop().MessageBoxes();
             ASSERT_EQ(boxes.size(), listening ? 0u : 1u);
             if (!listening) {
-                EXPECT_EQ(boxes[0].text, ProductName() + " is running already but shows no window. Wait for it to "
-                                                         "end, or end it, then start again.");
+                EXPECT_EQ(boxes[0].text, text);
             }
+            EXPECT_EQ(said.find("FATAL ERROR: " + text + "\n") != std::string::npos, !listening) << said;
+            EXPECT_NE(said.find("The log \"" + mFolder / "applog.txt" +
+                                "\" is in use by another copy: this copy keeps no log.\n"),
+                      std::string::npos)
+                << said;
         }
+        EXPECT_EQ(StoredInteger("InProgress"), -12345);
         EXPECT_EQ(ReadFile(mFolder / "applog.txt"), "first instance\r\n");
         EXPECT_FALSE(std::filesystem::exists(mFolder / ("data/TestCompany/" + ProductName() + "/applog.txt")));
         if (listening)
@@ -118,6 +134,32 @@ TEST_F(StartupTest, ASecondStartHandsOverToTheFirstOrSaysWhyNothingShows)
         else
             ::close(lockFile);
     }
+}
+
+// No folder of the user's alone for the lock (the runtime folder is a file,
+// and so is what the cache folder would be in): the game runs, and says so
+// once in a box and in the log.
+TEST_F(StartupTest, WithoutAPrivateFolderForTheLockTheGameRunsAndSaysSo)
+{
+    mFolder.Write("file", "");
+    ScopedVariable runtime("XDG_RUNTIME_DIR", (mFolder / "file").c_str());
+    ScopedVariable cache("XDG_CACHE_HOME", (mFolder / "file/cache").c_str());
+    std::string logged;
+    const LogHook previous = SetLogHook([&](const std::string& line) { logged += line + "\n"; });
+    const TestApp* app = StartApp();
+    SetLogHook(previous);
+    ASSERT_NE(app, nullptr);
+    const std::string text = ProductName() + " cannot make sure that only one copy of it runs: a second start will "
+                                             "run a second copy, and the two may save over each other's settings. "
+                                             "The log says why.";
+    const auto& boxes = mSession.Desktop().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, text);
+    EXPECT_NE(logged.find("No instance lock in \"" + mFolder / "file/lumo-"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("No private folder for the instance lock"), std::string::npos) << logged;
+    const std::string log = ReadFile(mFolder / "applog.txt");
+    EXPECT_NE(log.find("Told the player: " + text), std::string::npos) << log;
+    EXPECT_EQ(StoredInteger("InProgress"), 1);
 }
 
 TEST_F(StartupTest, AFatalErrorIsLoggedShownOnTheTerminalWithoutABoxAndFailsTheRun)

@@ -8,6 +8,7 @@
 #include "platform/windows/WindowConstants.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace Platform {
 
@@ -103,6 +104,10 @@ int HeadlessBackend::MessageBox(HWND, const std::string& text, const std::string
         answer = buttons[defaultButton].id;
     }
     mBoxes.push_back(ShownMessageBox{text, caption, type, answer});
+    // No one sees a box here: an error's text goes to the terminal, as it does
+    // where no box can be shown (an answer of 0, which the caller prints).
+    if (answer != 0 && (type & 0xF0) == MB_ICONERROR)
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     LogLine("Message box \"" + Cp1252FromUtf8(caption) + "\": " + Cp1252FromUtf8(text) + " -> " +
             std::to_string(answer));
     return answer;

@@ -32,6 +32,9 @@ struct ProcessExited {
 
 using LumoTest::ScopedVariable;
 
+// The program's own folder in a runtime folder, for this process's user.
+std::string LockFolderIn(const std::string& runtime) { return runtime + "/lumo-" + std::to_string(::geteuid()); }
+
 TEST(Process, ExitGoesThroughTheHookAndIsLogged)
 {
     std::vector<std::string> logged;
@@ -109,7 +112,7 @@ TEST(InstanceMutex, ASecondHolderIsRefusedUntilTheFirstLetsGo)
     HANDLE first = CreateMutexA("Zentrova/Mutex", &exists);
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(exists);
-    EXPECT_TRUE(std::filesystem::exists(folder / "Zentrova_Mutex.lock"));
+    EXPECT_TRUE(std::filesystem::exists(LockFolderIn(folder.Path()) + "/Zentrova_Mutex.lock"));
 
     HANDLE second = CreateMutexA("Zentrova/Mutex", &exists);
     ASSERT_NE(second, nullptr);
@@ -180,7 +183,8 @@ TEST(InstanceMutex, NoLockIsMadeThroughALink)
     LumoTest::TempFolder folder;
     ScopedVariable runtime("XDG_RUNTIME_DIR", folder.Path().c_str());
     std::filesystem::create_directories(folder / "elsewhere");
-    std::filesystem::create_symlink(folder / "elsewhere/made", folder / "Zentrova_Mutex.lock");
+    ASSERT_EQ(::mkdir(LockFolderIn(folder.Path()).c_str(), 0700), 0);
+    std::filesystem::create_symlink(folder / "elsewhere/made", LockFolderIn(folder.Path()) + "/Zentrova_Mutex.lock");
     bool exists = true;
     CloseHandle(CreateMutexA("Zentrova/Mutex", &exists));
     EXPECT_FALSE(exists);
@@ -227,9 +231,11 @@ TEST(InstanceMutex, AStartHandsOverToTheHolderOfItsOwnLockAlone)
         LumoTest::GiveToOrdinaryUser(top.Path());
     std::vector<int> held;
     int othersSocket = -1;
+    const std::string own = "/lumo-" + std::to_string(root ? LumoTest::kOrdinaryId : ::geteuid());
     for (const auto& holder : holders) {
-        const std::string path = top / (std::string(holder.runtime) + "/Zentrova_Mutex");
+        const std::string path = top / (std::string(holder.runtime) + own + "/Zentrova_Mutex");
         ASSERT_EQ(::mkdir((top / holder.runtime).c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir((top / (holder.runtime + own)).c_str(), 0700), 0);
         held.push_back(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
         ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
         if (holder.leftSocket)
@@ -247,10 +253,11 @@ TEST(InstanceMutex, AStartHandsOverToTheHolderOfItsOwnLockAlone)
         bool exists = true;
         HANDLE running = nullptr;
         {
+            ASSERT_EQ(::mkdir((working / "b").c_str(), 0700), 0);
             ScopedVariable runtime("XDG_RUNTIME_DIR", (working / "b").c_str());
             running = CreateMutexA("Zentrova/Mutex", &exists);
             ASSERT_FALSE(exists);
-            EXPECT_TRUE(IsSocket(working / "b/Zentrova_Mutex.sock"));
+            EXPECT_TRUE(IsSocket(LockFolderIn(working / "b") + "/Zentrova_Mutex.sock"));
         }
         for (const auto& holder : holders) {
             SCOPED_TRACE(holder.what);
@@ -273,7 +280,7 @@ TEST(InstanceMutex, AStartHandsOverToTheHolderOfItsOwnLockAlone)
         EXPECT_EQ(arrivals[0].lParam, -3);
         // The socket ends with the lock: a start after that reaches nobody.
         CloseHandle(running);
-        EXPECT_FALSE(std::filesystem::exists(working / "b/Zentrova_Mutex.sock"));
+        EXPECT_FALSE(std::filesystem::exists(LockFolderIn(working / "b") + "/Zentrova_Mutex.sock"));
         EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0));
         CloseHandle(start);
     });
@@ -287,58 +294,106 @@ TEST(InstanceMutex, AStartHandsOverToTheHolderOfItsOwnLockAlone)
         ::close(fd);
 }
 
-// The lock and its socket are made only in a folder that is the user's alone
-// (another user who could enter it could hold the lock or take the socket in
-// the program's place): one made for the purpose is 0700, one of the user's
-// that others could enter is made so, and one of another's is refused.
-TEST(InstanceMutex, TheRuntimeFolderIsTheUsersAlone)
+// The lock and its socket go in a folder of the program's own that is the
+// user's alone (another user who could enter it could hold the lock or take
+// the socket in the program's place): "lumo-UID" in the runtime folder, which
+// is used as it is, else one in the user's cache folder, whose path is too
+// long for a socket's address. A later start finds the lock and hands over
+// there; the folders the program did not make are as they were. Where no
+// such folder can be had, the program runs without a lock and logs why.
+TEST(InstanceMutex, TheLockIsKeptInAFolderOfTheUsersAloneAndNoOtherFolderIsChanged)
 {
+    const bool root = ::geteuid() == 0;
     LumoTest::TempFolder folder;
-    // Another user's folder that anyone may write in, as /tmp is.
+    // Another user's folders (root's, where the test runs as root), which
+    // the ordinary user may pass through.
     LumoTest::TempFolder others;
-    ::chmod(others.Path().c_str(), 0777);
-    const bool anotherUser = ::geteuid() == 0;
+    ::chmod(others.Path().c_str(), 0755);
+    const std::string taken = "/lumo-" + std::to_string(LumoTest::kOrdinaryId);
+    const std::pair<const char*, mode_t> othersFolders[] = {{"shared", 01777}, {"tmp", 01777}, {"closed", 0755}};
+    for (const auto& [name, mode] : othersFolders) {
+        ASSERT_EQ(::mkdir((others / name).c_str(), 0700), 0);
+        ::chmod((others / name).c_str(), mode);
+    }
+    ASSERT_EQ(::mkdir((others.Path() + "/tmp" + taken).c_str(), 0700), 0);
+    const std::string cache = folder / ("cache/" + std::string(100, 'c'));
+    char host[256] = {};
+    ::gethostname(host, sizeof(host) - 1);
+    const std::string cached = cache + "/lumo-runtime-" + host;
     const LumoTest::ChildEnd end = LumoTest::RunAsOrdinaryUser(folder.Path(), [&] {
-        std::vector<std::string> logged;
-        const LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
-        const std::string own = folder / ("tmp/lumo-" + std::to_string(::getuid()));
-        ASSERT_EQ(::mkdir((folder / "tmp").c_str(), 0755), 0);
-        ASSERT_EQ(::mkdir((folder / "open").c_str(), 0755), 0);
+        const std::string own = "/lumo-" + std::to_string(::geteuid());
+        for (const char* made : {"tmp", "open", "linked", "elsewhere", "loose", "loose/lumo-x"}) {
+            ASSERT_EQ(::mkdir((folder / made).c_str(), 0755), 0);
+            ASSERT_EQ(::chmod((folder / made).c_str(), 0755), 0);
+        }
+        std::filesystem::rename(folder / "loose/lumo-x", folder.Path() + "/loose" + own);
+        std::filesystem::create_directory_symlink(folder / "elsewhere", folder.Path() + "/linked" + own);
         const struct {
             const char* what;
-            std::string runtime; // empty: none set, the temporary folder's
-            std::string made;
+            std::string runtime; // empty: none set
+            std::string temporary;
+            std::string cacheHome;
+            std::string lockFolder; // empty: none
+            bool anotherUser;       // the case needs one
         } cases[] = {
-            {"no runtime folder set", "", own},
-            {"one of the user's that others could enter", folder / "open", folder / "open"},
+            {"none set", "", folder / "tmp", cache, folder.Path() + "/tmp" + own, false},
+            {"the user's own, open to others", folder / "open", "", cache, folder.Path() + "/open" + own, false},
+            {"a shared folder of mode 1777", others / "shared", "", cache, others.Path() + "/shared" + own, true},
+            {"another user's", others / "closed", "", cache, cached, true},
+            {"none set, and lumo-UID in the temporary folder another user's", "", others / "tmp", cache, cached,
+             true},
+            {"lumo-UID a link to a folder of the user's", folder / "linked", "", cache, cached, false},
+            {"lumo-UID the user's, but open to others", folder / "loose", "", cache, cached, false},
+            {"no folder of the user's alone to be had", others / "closed", "", others / "closed/cache", "", true},
         };
-        ScopedVariable temporary("TMPDIR", (folder / "tmp").c_str());
+        const ScopedVariable home("HOME", folder.Path().c_str());
         for (const auto& c : cases) {
+            if (c.anotherUser && !root)
+                continue;
             SCOPED_TRACE(c.what);
-            ScopedVariable runtime("XDG_RUNTIME_DIR", c.runtime.empty() ? nullptr : c.runtime.c_str());
+            const ScopedVariable runtime("XDG_RUNTIME_DIR", c.runtime.empty() ? nullptr : c.runtime.c_str());
+            const ScopedVariable temporary("TMPDIR", c.temporary.empty() ? nullptr : c.temporary.c_str());
+            const ScopedVariable cacheHome("XDG_CACHE_HOME", c.cacheHome.c_str());
+            const std::string around = c.runtime.empty() ? c.temporary : c.runtime;
+            struct stat before, after;
+            ASSERT_EQ(::stat(around.c_str(), &before), 0);
+            std::vector<std::string> logged;
+            const LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
             bool exists = true;
-            HANDLE mutex = CreateMutexA("Zentrova/Mutex", &exists);
-            ASSERT_NE(mutex, nullptr);
+            HANDLE first = CreateMutexA("Zentrova/Mutex", &exists);
             EXPECT_FALSE(exists);
-            struct stat about;
-            ASSERT_EQ(::stat(c.made.c_str(), &about), 0);
-            EXPECT_EQ(about.st_mode & 0777, 0700u);
-            EXPECT_TRUE(IsSocket(c.made + "/Zentrova_Mutex.sock"));
-            CloseHandle(mutex);
+            if (c.lockFolder.empty()) {
+                EXPECT_EQ(first, nullptr);
+                ASSERT_FALSE(logged.empty());
+                EXPECT_EQ(logged.back(), "No private folder for the instance lock: a second start runs a second copy");
+            } else {
+                ASSERT_NE(first, nullptr);
+                struct stat lockFolder;
+                ASSERT_EQ(::lstat(c.lockFolder.c_str(), &lockFolder), 0);
+                EXPECT_TRUE(S_ISDIR(lockFolder.st_mode));
+                EXPECT_EQ(lockFolder.st_mode & 07777, 0700u);
+                EXPECT_TRUE(IsSocket(c.lockFolder + "/Zentrova_Mutex.sock"));
+                EXPECT_EQ(logged.empty(), c.lockFolder != cached) << (logged.empty() ? "" : logged[0]);
+                HANDLE second = CreateMutexA("Zentrova/Mutex", &exists);
+                EXPECT_TRUE(exists);
+                EXPECT_TRUE(HandOverToHolders("notifyzentrova", 0, 0));
+                EXPECT_EQ(TakeHandedOver().size(), 1u);
+                CloseHandle(second);
+            }
+            SetLogHook(previous);
+            CloseHandle(first);
+            ASSERT_EQ(::stat(around.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_uid, before.st_uid);
         }
-        EXPECT_TRUE(logged.empty());
-        if (anotherUser) {
-            ScopedVariable runtime("XDG_RUNTIME_DIR", others.Path().c_str());
-            bool exists = true;
-            EXPECT_EQ(CreateMutexA("Zentrova/Mutex", &exists), nullptr);
-            EXPECT_FALSE(exists);
-            EXPECT_TRUE(std::filesystem::is_empty(others.Path()));
-            ASSERT_EQ(logged.size(), 1u);
-            EXPECT_NE(logged[0].find(others.Path()), std::string::npos) << logged[0];
-        }
-        SetLogHook(previous);
+        EXPECT_TRUE(std::filesystem::is_empty(folder / "elsewhere"));
+        struct stat loose;
+        ASSERT_EQ(::stat((folder.Path() + "/loose" + own).c_str(), &loose), 0);
+        EXPECT_EQ(loose.st_mode & 07777, 0755u);
     });
     EXPECT_EQ(end.exitCode, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(others / "closed"));
+    EXPECT_TRUE(std::filesystem::is_empty(others.Path() + "/tmp" + taken));
 }
 
 // A holder that cannot listen still runs, and says why later starts will
@@ -347,34 +402,24 @@ TEST(InstanceMutex, AFailureToListenIsLogged)
 {
     LumoTest::TempFolder folder;
     const LumoTest::ChildEnd end = LumoTest::RunAsOrdinaryUser(folder.Path(), [&] {
-        const struct {
-            const char* what;
-            std::string runtime;
-            const char* reason;
-        } cases[] = {
-            {"a folder where the socket goes", folder / "a", "Address already in use"},
-            {"a path too long for a socket", folder / std::string(110, 'x'), "File name too long"},
-        };
-        std::filesystem::create_directories(folder / "a/Zentrova_Mutex.sock/kept");
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.what);
-            std::vector<std::string> logged;
-            const LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
-            ScopedVariable runtime("XDG_RUNTIME_DIR", c.runtime.c_str());
-            bool exists = true;
-            HANDLE mutex = CreateMutexA("Zentrova/Mutex", &exists);
-            SetLogHook(previous);
-            ASSERT_NE(mutex, nullptr);
-            EXPECT_FALSE(exists);
-            ASSERT_EQ(logged.size(), 1u);
-            EXPECT_EQ(logged[0], "Cannot listen for other starts at \"" + c.runtime + "/Zentrova_Mutex.sock\": " +
-                                     c.reason);
-            HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
-            EXPECT_TRUE(exists);
-            EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0));
-            CloseHandle(start);
-            CloseHandle(mutex);
-        }
+        const std::string socket = LockFolderIn(folder / "a") + "/Zentrova_Mutex.sock";
+        std::filesystem::create_directories(socket + "/kept");
+        ::chmod(LockFolderIn(folder / "a").c_str(), 0700);
+        std::vector<std::string> logged;
+        const LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
+        ScopedVariable runtime("XDG_RUNTIME_DIR", (folder / "a").c_str());
+        bool exists = true;
+        HANDLE mutex = CreateMutexA("Zentrova/Mutex", &exists);
+        SetLogHook(previous);
+        ASSERT_NE(mutex, nullptr);
+        EXPECT_FALSE(exists);
+        EXPECT_EQ(logged, std::vector<std::string>{"Cannot listen for other starts at \"" + socket +
+                                                   "\": Address already in use"});
+        HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
+        EXPECT_TRUE(exists);
+        EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0));
+        CloseHandle(start);
+        CloseHandle(mutex);
     });
     EXPECT_EQ(end.exitCode, 0);
 }
