@@ -2,36 +2,53 @@
 #include "platform/sound/AudioOutput.h"
 #include "platform/sound/IDirectSound.h"
 #include "platform/sound/MixerDirectSound.h"
+#include "platform/process/Log.h"
 #include "platform/process/Modules.h"
 #include "platform/sound/MusicLibraryTypes.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iostream>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 using namespace Platform;
 
-// Plays a tone and the tracker module through a real output device. Needs
-// the sdl backend and a device; skipped anywhere else.
-TEST(SdlAudioSmoke, PlaysASoundAndAModuleOnTheDevice)
+// ALSA's null device: it takes every sample at once and plays none, so a
+// machine without a sound card still has a device to open. A configuration
+// of its own, not the system's: that one loads the machine's and the user's
+// files last, and any default named there would win over an override.
+constexpr char kNullDeviceConfig[] = "pcm.!default { type null }\n";
+
+// Plays a tone and the tracker module through SDL's ALSA output.
+void PlayToneAndModule()
 {
     const LumoTest::ScopedVariable platform("LUMO_PLATFORM", "sdl");
-    // The sound server's client keeps its files in the runtime folder.
-    const LumoTest::TempFolder runtimeFolder;
-    const LumoTest::ScopedVariable runtime("XDG_RUNTIME_DIR", runtimeFolder.Path().c_str());
-    const LumoTest::ScopedVariable driver("SDL_AUDIODRIVER", nullptr);
+    const LumoTest::TempFolder folder;
+    folder.Write("asound.conf", kNullDeviceConfig);
+    const LumoTest::ScopedVariable config("ALSA_CONFIG_PATH", (folder / "asound.conf").c_str());
+    const LumoTest::ScopedVariable driver("SDL_AUDIODRIVER", "alsa");
     const LumoTest::ScopedVariable device("AUDIODEV", nullptr);
+    // SDL looks for the session's message bus: it finds none here, where it
+    // would reach the developer's, or start one on their display.
+    const LumoTest::ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    const LumoTest::ScopedVariable runtime("XDG_RUNTIME_DIR", folder.Path().c_str());
+    const LumoTest::ScopedVariable display("DISPLAY", nullptr);
+    std::string why;
+    const LogHook previous = SetLogHook([&](const std::string& line) { why += line; });
     AudioOutput::Start();
-    if (!AudioOutput::HasDevice())
-        GTEST_SKIP() << "no audio output device";
+    SetLogHook(previous);
+    ASSERT_TRUE(AudioOutput::HasDevice()) << why;
 
     IDirectSound* sound = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &sound, nullptr), DS_OK);
@@ -80,6 +97,28 @@ TEST(SdlAudioSmoke, PlaysASoundAndAModuleOnTheDevice)
     FreeLibrary(library);
     tone->Release();
     sound->Release();
+}
+
+// Plays in a process of its own and ends it, telling the failures on stderr,
+// the one stream its parent gets back.
+[[noreturn]] void PlayToneAndModuleAndExit()
+{
+    testing::TestPartResultArray failures;
+    {
+        const testing::ScopedFakeTestPartResultReporter reporter(&failures);
+        PlayToneAndModule();
+    }
+    for (int i = 0; i < failures.size(); ++i)
+        std::cerr << failures.GetTestPartResult(i) << '\n';
+    ::_exit(failures.size() == 0 ? 0 : 1);
+}
+
+// The output opens once a process, and the tests before this one in the
+// program start it without a device: a fresh process opens it.
+TEST(SdlAudioSmoke, PlaysASoundAndAModuleOnTheDevice)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(PlayToneAndModuleAndExit(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace
