@@ -1,6 +1,7 @@
 #include "framework/core/AppLog.h"
 
 #include "framework/core/UserDataFolder.h"
+#include "platform/process/CrashReporterProcess.h"
 #include "platform/storage/Files.h"
 
 #include <cstdarg>
@@ -19,13 +20,21 @@ bool AppLog::Open(const std::string& folder)
     std::lock_guard<std::mutex> lock(mMutex);
     mOpenFailed = mFile.Open(Platform::NativePath(GetUserDataFolder() + folder + "applog.txt")) ==
                   Platform::LogFile::OpenResult::Failed;
+    Platform::SetCrashReporterLog(mFile.Descriptor());
     return true;
+}
+
+void AppLog::Continue(int fd)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mFile.Adopt(fd);
 }
 
 void AppLog::Close()
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mFile.Close();
+    Platform::SetCrashReporterLog(-1);
 }
 
 bool AppLog::IsOpen()

@@ -59,11 +59,15 @@ using SignalSafeReport = void (*)(const ExceptionRecord& record);
 using ExceptionFilter = void (*)(const ExceptionRecord& record);
 
 // Installs the handler for the first time, or swaps the filters; returns the
-// previous filter (null when there was none).
-ExceptionFilter SetUnhandledExceptionFilter(ExceptionFilter filter, SignalSafeReport first);
+// previous filter (null when there was none). With ownProcess, the report is
+// made by a reporter process (CrashReporterProcess.h) while the filter runs,
+// and the process ends once both are done; the filter is given a moment
+// after the reporter ends, not more.
+ExceptionFilter SetUnhandledExceptionFilter(ExceptionFilter filter, SignalSafeReport first, bool ownProcess = false);
 // Puts the system's handling back and ends the reporter thread.
 void RemoveUnhandledExceptionFilter();
-// The filter may run for this many more seconds before it is cut off.
+// The filter may run for this many more seconds before it is cut off; in a
+// reporter process, the reporter.
 void ExtendCrashDeadline(uint32_t seconds);
 
 // Gives the thread that makes it a signal stack of its own for as long as it
