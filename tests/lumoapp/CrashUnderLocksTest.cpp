@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -73,6 +74,7 @@ namespace {
 
 // From the fault, the whole report on disk and the crash window up.
 constexpr auto kReportBound = std::chrono::seconds(3);
+constexpr int kFaultingUpdate = 5;
 // The application's start on a busy machine.
 constexpr auto kStartBound = std::chrono::seconds(30);
 
@@ -135,38 +137,41 @@ TEST_P(CrashUnderLocksTest, TheWholeReportAndTheWindowComeAtOnce)
     bool started = false;
     bool whole = false;
     bool shown = false;
-    // The child faults on its main thread, whose arena is the one every
+    // The child faults on its main thread, whose arena is the one that every
     // thread shares once there may be no more of them.
-    std::thread watch([&] {
-        pid_t faulted = 0;
-        started = WaitUntil(std::chrono::steady_clock::now() + kStartBound, [&] {
-            std::ifstream(marker) >> faulted;
-            return faulted > 0;
+    const LumoTest::ChildEnd end = RunInChild(
+        mFolder.Path(),
+        [&] {
+            ::mallopt(M_ARENA_MAX, 1);
+            setenv("LUMO_PLATFORM", "sdl", 1);
+            setenv("HOME", mFolder.Path().c_str(), 1);
+            unsetenv("TMPDIR");
+            Platform::WindowSystem::Replace(nullptr);
+            Lumo::InstallCrashHandler();
+            TestApp* app = StartApp();
+            if (!app)
+                return;
+            // In play, its window shown and its kit made.
+            app->mOnUpdate = [&] {
+                if (app->mUpdateCount < kFaultingUpdate)
+                    return;
+                std::ofstream(marker) << "faulting";
+                c.fault(app->mHWnd);
+            };
+            app->Run();
+        },
+        [&](pid_t child) {
+            started = WaitUntil(std::chrono::steady_clock::now() + kStartBound,
+                                [&] { return std::filesystem::exists(marker); });
+            const auto fault = std::chrono::steady_clock::now();
+            const PlatformTest::XConnection connection;
+            Display* x = connection.get();
+            whole = started && WaitUntil(fault + kReportBound, [&] {
+                return ReadFile(mFolder / "crash.txt").find("\r\nSystem Ver: ") != std::string::npos;
+            });
+            shown = started && x && WaitUntil(fault + kReportBound, [&] { return CrashWindowShown(x); });
+            ::kill(child, SIGTERM);
         });
-        const auto fault = std::chrono::steady_clock::now();
-        const PlatformTest::XConnection connection;
-        Display* x = connection.get();
-        whole = started && WaitUntil(fault + kReportBound, [&] {
-            return ReadFile(mFolder / "crash.txt").find("\r\nSystem Ver: ") != std::string::npos;
-        });
-        shown = started && x && WaitUntil(fault + kReportBound, [&] { return CrashWindowShown(x); });
-        if (faulted > 0)
-            ::kill(faulted, SIGTERM);
-    });
-    const LumoTest::ChildEnd end = RunInChild(mFolder.Path(), [&] {
-        ::mallopt(M_ARENA_MAX, 1);
-        setenv("LUMO_PLATFORM", "sdl", 1);
-        setenv("HOME", mFolder.Path().c_str(), 1);
-        unsetenv("TMPDIR");
-        Platform::WindowSystem::Replace(nullptr);
-        Lumo::InstallCrashHandler();
-        TestApp* app = StartApp();
-        if (!app)
-            return;
-        std::ofstream(marker) << ::getpid();
-        c.fault(app->mHWnd);
-    });
-    watch.join();
     ASSERT_TRUE(started) << "the application did not start";
     EXPECT_TRUE(whole) << ReadFile(mFolder / "crash.txt");
     EXPECT_TRUE(shown);
