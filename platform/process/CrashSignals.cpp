@@ -163,9 +163,13 @@ void AwaitReporterProcess(pid_t reporter)
 {
     bool told = false;
     for (;;) {
+        // Every word that came, lest the reporter's asking ever fill the channel.
         uint32_t seconds = 0;
-        if (AwaitCrashReporterWord(kReporterSliceMillis, &seconds))
+        bool heard = false;
+        while (AwaitCrashReporterWord(heard ? 0 : kReporterSliceMillis, &seconds)) {
             ExtendCrashDeadline(seconds);
+            heard = true;
+        }
         int status = 0;
         const pid_t ended = ::waitpid(reporter, &status, WNOHANG);
         if (ended == reporter || (ended < 0 && errno == ECHILD))
@@ -181,7 +185,8 @@ void AwaitReporterProcess(pid_t reporter)
         }
         // A channel the reporter has closed no longer waits.
         const timespec slice = {0, kReporterSliceMillis * 1000 * 1000};
-        ::nanosleep(&slice, nullptr);
+        if (!heard)
+            ::nanosleep(&slice, nullptr);
     }
 }
 

@@ -1,4 +1,3 @@
-// Before the X headers, whose macros would rename its names.
 #include "tests/lumoapp/AppFixture.h"
 
 #include "framework/diagnostics/CrashHandler.h"
@@ -7,18 +6,14 @@
 #include "tests/platform/backends/sdl/PrivateXServer.h"
 #include "tests/support/ForkedChild.h"
 
-#include <X11/Xlib.h>
-
 #include <link.h>
 #include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -87,18 +82,6 @@ struct LockCase {
 
 class CrashUnderLocksTest : public AppFixture, public testing::WithParamInterface<LockCase> {};
 
-bool CrashWindowShown(Display* x)
-{
-    const std::vector<Window> shown = PlatformTest::PrivateXServer::ShownWindows(x);
-    return std::any_of(shown.begin(), shown.end(), [x](Window window) {
-        char* name = nullptr;
-        const bool crash = XFetchName(x, window, &name) && name && std::strcmp(name, "Fatal Error!") == 0;
-        if (name)
-            XFree(name);
-        return crash;
-    });
-}
-
 // Lines of the stack part: between the module's logical address and the registers.
 std::vector<std::string> StackLines(const std::string& report)
 {
@@ -165,11 +148,13 @@ TEST_P(CrashUnderLocksTest, TheWholeReportAndTheWindowComeAtOnce)
                                 [&] { return std::filesystem::exists(marker); });
             const auto fault = std::chrono::steady_clock::now();
             const PlatformTest::XConnection connection;
-            Display* x = connection.get();
+            PlatformTest::XDisplay* x = connection.get();
             whole = started && WaitUntil(fault + kReportBound, [&] {
                 return ReadFile(mFolder / "crash.txt").find("\r\nSystem Ver: ") != std::string::npos;
             });
-            shown = started && x && WaitUntil(fault + kReportBound, [&] { return CrashWindowShown(x); });
+            shown = started && x && WaitUntil(fault + kReportBound, [&] {
+                return PlatformTest::PrivateXServer::WindowShown(x, "Fatal Error!");
+            });
             ::kill(child, SIGTERM);
         });
     ASSERT_TRUE(started) << "the application did not start";
