@@ -1,5 +1,6 @@
 #include "framework/diagnostics/ReporterAppHost.h"
 
+#include "framework/diagnostics/CrashHandler.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/windows/Window.h"
 
@@ -17,8 +18,8 @@ void ReporterAppHost::SuspendForSystem()
 void ReporterAppHost::CopyToClipboard(const std::string& text)
 {
     // As the application does: a replay leaves the player's clipboard alone.
-    if (!mKit.mPlaying)
-        Platform::SetClipboardText(text);
+    if (!mKit.mPlaying && !Platform::SetClipboardText(text))
+        TellCrashReportLine("The crash report could not be put on the clipboard");
 }
 
 bool ReporterAppHost::ReadCrashAttachment(Buffer& buffer)

@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,17 +23,17 @@ namespace {
 
 constexpr const char* kReporterArgument = "--lumo-crash-reporter";
 constexpr uint32_t kMagic = 0x4C43524Bu;
-// Where the reporter finds what the faulted process hands it.
+// Where the reporter hears from the faulted process.
 constexpr int kChannelFd = 0;
-constexpr int kMapsFd = 3;
-constexpr int kLogFd = 4;
-// Out of the way of the numbers the reporter's descriptors take.
+// Out of the way of the number the reporter's channel takes.
 constexpr int kHighFd = 100;
 constexpr size_t kKitCapacity = 32 * 1024;
 // A reporter that has not read its record by then is taken for one that
-// could not start.
+// could not start: one started at the fault must first load the program.
 constexpr int kStartMillis = 5000;
 
+// With the header come the faulted process's memory map, its current folder
+// and, when it has one, its log, as descriptors.
 struct FaultHeader {
     uint32_t magic;
     uint32_t note;
@@ -41,6 +42,10 @@ struct FaultHeader {
     pid_t faulted;
     ExceptionRecord record;
 };
+constexpr int kMapsSlot = 0;
+constexpr int kFolderSlot = 1;
+constexpr int kLogSlot = 2;
+constexpr int kHandedFds = 3;
 
 CrashReporter gReporter = nullptr;
 
@@ -53,8 +58,16 @@ std::mutex gKitWriters;
 
 std::atomic<int> gLog{-1};
 std::atomic<uint32_t> gNote{0};
-// The faulted process's end of the channel to its reporter, or the
-// reporter's end in the reporter.
+// The reporter made ready at the start, waiting for a fault of the process
+// that started it, and that process's end of the channel to it.
+struct Prepared {
+    pid_t reporter;
+    pid_t owner;
+    int channel;
+};
+Prepared gPrepared = {-1, -1, -1};
+// The faulted process's end of the channel to its reporter, once a fault
+// has been handed over, or the reporter's end in the reporter.
 std::atomic<int> gChannel{-1};
 bool gIsReporter = false;
 std::string gFaultedMaps;
@@ -74,7 +87,7 @@ bool WriteAll(int fd, const void* bytes, size_t length)
     return true;
 }
 
-// Waits at most the time given for the first byte.
+// Waits at most the time given for the first byte (-1: for good).
 bool ReadAll(int fd, void* bytes, size_t length, int timeoutMillis)
 {
     char* at = static_cast<char*>(bytes);
@@ -98,23 +111,17 @@ bool ReadAll(int fd, void* bytes, size_t length, int timeoutMillis)
     return true;
 }
 
-struct StartArguments {
-    int channel;
-    int maps;
-    int log;
-    char* const* argv;
-};
-StartArguments gStart;
+int gStartChannel = -1;
 alignas(16) char gStartStack[64 * 1024];
 
-// Only what is safe between the clone and the exec; the descriptors dup2
-// gives keep across the exec.
+// Only what is safe between the clone and the exec; the descriptor dup2
+// gives keeps across the exec.
 __attribute__((no_sanitize("address"))) int ExecReporter(void*)
 {
-    if (::dup2(gStart.channel, kChannelFd) < 0 || ::dup2(gStart.maps, kMapsFd) < 0 ||
-        (gStart.log >= 0 && ::dup2(gStart.log, kLogFd) < 0))
+    char* const argv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(kReporterArgument), nullptr};
+    if (::dup2(gStartChannel, kChannelFd) < 0)
         ::_exit(127);
-    ::execve("/proc/self/exe", gStart.argv, environ);
+    ::execve("/proc/self/exe", argv, environ);
     ::_exit(127);
 }
 
@@ -123,6 +130,87 @@ int HighCopy(int fd)
     const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, kHighFd);
     ::close(fd);
     return high;
+}
+
+// Starts the program again in reporter mode; safe in a signal handler.
+Prepared StartReporter()
+{
+    Prepared started = {-1, ::getpid(), -1};
+    int sockets[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+        return started;
+    started.channel = HighCopy(sockets[0]);
+    gStartChannel = HighCopy(sockets[1]);
+    // Held until the exec, so that no handler of ours runs in the child,
+    // and held in the reporter until it has set its own.
+    sigset_t all;
+    sigset_t before;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    if (started.channel >= 0 && gStartChannel >= 0) {
+        // Shares the memory until the exec, as vfork does, but on a stack
+        // of its own: no fork handler runs, nothing is copied.
+        started.reporter =
+            ::clone(ExecReporter, gStartStack + sizeof gStartStack, CLONE_VM | CLONE_VFORK | SIGCHLD, nullptr);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (gStartChannel >= 0)
+        ::close(gStartChannel);
+    if (started.reporter < 0 && started.channel >= 0) {
+        ::close(started.channel);
+        started.channel = -1;
+    }
+    return started;
+}
+
+bool Alive(pid_t reporter)
+{
+    int status = 0;
+    return reporter > 0 && ::waitpid(reporter, &status, WNOHANG) == 0;
+}
+
+bool SendHeader(int channel, const FaultHeader& header, const int (&fds)[kHandedFds])
+{
+    char control[CMSG_SPACE(sizeof fds)] = {};
+    iovec bytes = {const_cast<FaultHeader*>(&header), sizeof header};
+    msghdr message = {};
+    message.msg_iov = &bytes;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* rights = CMSG_FIRSTHDR(&message);
+    rights->cmsg_level = SOL_SOCKET;
+    rights->cmsg_type = SCM_RIGHTS;
+    rights->cmsg_len = CMSG_LEN(sizeof fds);
+    std::memcpy(CMSG_DATA(rights), fds, sizeof fds);
+    ssize_t sent = -1;
+    do
+        sent = ::sendmsg(channel, &message, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    return sent == ssize_t(sizeof header) ||
+           (sent > 0 && WriteAll(channel, reinterpret_cast<const char*>(&header) + sent, sizeof header - size_t(sent)));
+}
+
+// Waits for good: the fault may come at any time, or never.
+bool ReceiveHeader(FaultHeader* header, int (&fds)[kHandedFds])
+{
+    char control[CMSG_SPACE(sizeof fds)] = {};
+    iovec bytes = {header, sizeof *header};
+    msghdr message = {};
+    message.msg_iov = &bytes;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got = -1;
+    do
+        got = ::recvmsg(kChannelFd, &message, MSG_CMSG_CLOEXEC);
+    while (got < 0 && errno == EINTR);
+    const cmsghdr* rights = CMSG_FIRSTHDR(&message);
+    if (got <= 0 || !rights || rights->cmsg_type != SCM_RIGHTS || rights->cmsg_len != CMSG_LEN(sizeof fds))
+        return false;
+    std::memcpy(fds, CMSG_DATA(rights), sizeof fds);
+    return size_t(got) == sizeof *header ||
+           ReadAll(kChannelFd, reinterpret_cast<char*>(header) + got, sizeof *header - size_t(got), kStartMillis);
 }
 
 std::string ReadWhole(int fd)
@@ -139,6 +227,8 @@ std::string ReadWhole(int fd)
     }
 }
 
+constexpr int kSessionSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 } // namespace
 
 bool RegisterCrashReporter(CrashReporter reporter)
@@ -151,30 +241,63 @@ void RunCrashReporterIfAsked(int argc, char** argv)
 {
     if (argc < 2 || std::strcmp(argv[1], kReporterArgument) != 0)
         return;
-    // Started with every signal held, so that none reached the copy of the
-    // faulted process that started it.
+    // Until a fault, the end of the session is the program's to handle; then
+    // the report's windows watch for it.
+    for (const int number : kSessionSignals)
+        ::signal(number, SIG_IGN);
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     // Nobody is left to wait for a report of a process that is gone.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const pid_t program = ::getppid();
     FaultHeader header = {};
-    if (!ReadAll(kChannelFd, &header, sizeof header, kStartMillis) || header.magic != kMagic ||
-        header.kitLength > kKitCapacity || ::getppid() != header.faulted)
-        ::_exit(2);
+    int fds[kHandedFds] = {-1, -1, -1};
+    // The program's end without a fault closes the channel.
+    if (!ReceiveHeader(&header, fds) || header.magic != kMagic || header.kitLength > kKitCapacity ||
+        header.faulted != program || ::getppid() != program)
+        ::_exit(0);
+    for (const int number : kSessionSignals)
+        ::signal(number, SIG_DFL);
     std::string kit(header.kitLength, '\0');
     if (header.kitLength > 0 && !ReadAll(kChannelFd, kit.data(), kit.size(), kStartMillis))
         ::_exit(2);
-    gFaultedMaps = ReadWhole(kMapsFd);
-    ::close(kMapsFd);
+    gFaultedMaps = ReadWhole(fds[kMapsSlot]);
+    ::close(fds[kMapsSlot]);
+    // Its report goes where the faulted process would have put it.
+    if (::fchdir(fds[kFolderSlot]) != 0)
+        ::_exit(2);
+    ::close(fds[kFolderSlot]);
     gIsReporter = true;
     gChannel = kChannelFd;
     gNote = header.note;
-    gLog = header.hasLog ? kLogFd : -1;
+    gLog = header.hasLog ? fds[kLogSlot] : -1;
+    if (!header.hasLog)
+        ::close(fds[kLogSlot]);
     if (!gReporter || !AskFaultedProcessForTime(0))
         ::_exit(2);
     gReporter(header.record, kit);
     ::_exit(0);
+}
+
+bool PrepareCrashReporterProcess()
+{
+    if (gIsReporter || !gReporter)
+        return false;
+    if (gPrepared.owner == ::getpid() && Alive(gPrepared.reporter))
+        return true;
+    gPrepared = StartReporter();
+    return gPrepared.reporter > 0;
+}
+
+void EndCrashReporterProcess()
+{
+    if (gPrepared.owner != ::getpid() || gPrepared.reporter <= 0)
+        return;
+    ::close(gPrepared.channel);
+    ::kill(gPrepared.reporter, SIGKILL);
+    ::waitpid(gPrepared.reporter, nullptr, 0);
+    gPrepared = Prepared{-1, -1, -1};
 }
 
 void SetCrashReporterKit(const std::string& kit)
@@ -234,44 +357,35 @@ pid_t StartCrashReporterProcess(const ExceptionRecord& record)
     if (!gReporter || gIsReporter)
         return -1;
     gKitFrozen = true;
-    int sockets[2] = {-1, -1};
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+    // The one made ready at the start, unless it is gone or this is a copy
+    // of the process that made it.
+    Prepared reporter = gPrepared;
+    if (reporter.owner != ::getpid() || !Alive(reporter.reporter))
+        reporter = StartReporter();
+    if (reporter.reporter <= 0)
         return -1;
-    const int ours = HighCopy(sockets[0]);
-    const int theirs = HighCopy(sockets[1]);
-    const int maps = HighCopy(::open("/proc/self/maps", O_RDONLY | O_CLOEXEC));
-    const int log = gLog.load() >= 0 ? ::fcntl(gLog.load(), F_DUPFD_CLOEXEC, kHighFd) : -1;
-    char* const argv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(kReporterArgument), nullptr};
-
-    sigset_t all;
-    sigset_t before;
-    ::sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &before);
-    pid_t child = -1;
-    if (ours >= 0 && theirs >= 0 && maps >= 0) {
-        gStart = StartArguments{theirs, maps, log, argv};
-        // Shares the memory until the exec, as vfork does, but on a stack
-        // of its own: no fork handler runs, nothing is copied.
-        child = ::clone(ExecReporter, gStartStack + sizeof gStartStack, CLONE_VM | CLONE_VFORK | SIGCHLD, nullptr);
-    }
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    for (const int fd : {theirs, maps, log}) {
+    const int log = gLog.load();
+    const int fds[kHandedFds] = {::open("/proc/self/maps", O_RDONLY | O_CLOEXEC),
+                                 ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC),
+                                 log >= 0 ? log : ::open("/dev/null", O_RDONLY | O_CLOEXEC)};
+    const int kitShown = gKitShown.load();
+    const FaultHeader header = {kMagic,       gNote.load(), log >= 0 ? 1u : 0u, uint32_t(gKitLengths[kitShown]),
+                                ::getpid(),   record};
+    uint32_t started = 0;
+    gChannel = reporter.channel;
+    const bool handed = fds[kMapsSlot] >= 0 && fds[kFolderSlot] >= 0 && fds[kLogSlot] >= 0 &&
+                        SendHeader(reporter.channel, header, fds) &&
+                        WriteAll(reporter.channel, gKits[kitShown], header.kitLength) &&
+                        AwaitCrashReporterWord(kStartMillis, &started);
+    for (const int fd : {fds[kMapsSlot], fds[kFolderSlot], log >= 0 ? -1 : fds[kLogSlot]}) {
         if (fd >= 0)
             ::close(fd);
     }
-    const int kitShown = gKitShown.load();
-    FaultHeader header = {kMagic, gNote.load(), log >= 0 ? 1u : 0u, uint32_t(gKitLengths[kitShown]), ::getpid(),
-                          record};
-    uint32_t started = 0;
-    gChannel = ours;
-    if (child > 0 && WriteAll(ours, &header, sizeof header) && WriteAll(ours, gKits[kitShown], header.kitLength) &&
-        AwaitCrashReporterWord(kStartMillis, &started))
-        return child;
+    if (handed)
+        return reporter.reporter;
     gChannel = -1;
-    if (ours >= 0)
-        ::close(ours);
-    if (child > 0)
-        ::kill(child, SIGKILL);
+    ::close(reporter.channel);
+    ::kill(reporter.reporter, SIGKILL);
     return -1;
 }
 

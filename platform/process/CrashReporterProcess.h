@@ -12,7 +12,8 @@
 // hold any lock when it faults (the heap's, the loader's, the display's);
 // the reporter shares none of them. It gets the exception record, the
 // faulted process's memory map and a kit of what the report needs from the
-// program, made ready before any fault.
+// program, made ready before any fault. The reporter itself is started and
+// loaded at the start, to wait for a fault.
 namespace Platform {
 
 // Runs in the reporter process: makes and shows the report. The kit is the
@@ -50,8 +51,14 @@ bool ReceiveFromFaultedProcess(std::string* bytes, uint32_t timeoutMillis);
 // faulted one's in the reporter, this one's elsewhere.
 std::string FaultedProcessMaps();
 
-// For the crash catcher; all safe in a signal handler.
-// Starts the reporter and hands it the record; -1 when it could not start.
+// For the crash catcher. At the install: starts the reporter, which waits
+// for a fault of this process, loaded, and ends with it; false when none
+// could start. At the removal: ends it.
+bool PrepareCrashReporterProcess();
+void EndCrashReporterProcess();
+// The rest is safe in a signal handler.
+// Hands the record to the reporter made ready, or to one started now where
+// that is gone; -1 when none could have it.
 pid_t StartCrashReporterProcess(const ExceptionRecord& record);
 // Waits at most that long for the reporter's word: true with the seconds it
 // asks for more, false when none came.

@@ -322,6 +322,9 @@ AlternateSignalStack::~AlternateSignalStack() { ::sigaltstack(&mPrevious, nullpt
 ExceptionFilter SetUnhandledExceptionFilter(ExceptionFilter filter, SignalSafeReport first, bool ownProcess)
 {
     gFirstReport = first;
+    // One that cannot start now is tried again at the fault.
+    if (ownProcess)
+        PrepareCrashReporterProcess();
     gOwnProcess = ownProcess;
     const ExceptionFilter previous = gFilter.exchange(filter);
     if (!gInstalled)
@@ -344,6 +347,7 @@ void RemoveUnhandledExceptionFilter()
     gFilter = nullptr;
     gFirstReport = nullptr;
     gOwnProcess = false;
+    EndCrashReporterProcess();
     gInstalled = false;
 }
 

@@ -90,8 +90,9 @@ private:
 // left as it was.
 bool WriteFileFromSignal(const char* path, const char* bytes, size_t length);
 
-// The module that holds the address, its loaded segment (counted from 1) and
-// the offset in it; false when no module holds it.
+// Of the faulted process's addresses (this one's outside a reporter process),
+// read from its module files: the module that holds the address, its loaded
+// segment (counted from 1) and the offset in it; false when no module holds it.
 bool GetLogicalAddress(uint64_t address, std::string* modulePath, uint32_t* section, uint32_t* offset);
 // The readable name of the function that holds the address and the distance
 // from its start; false when the address has no symbol.
