@@ -245,6 +245,12 @@ void OnFatalSignal(int signal, siginfo_t* info, void* raw)
 
 void ReporterLoop()
 {
+    // Made by this thread, which lives while the handler is installed, the
+    // reporter process ends with it; and the program's own threads (its
+    // main thread, whose children a watcher may look for) have no child of it.
+    // One that cannot start now is tried again at the fault.
+    if (gOwnProcess)
+        PrepareCrashReporterProcess();
     gReporterThreadId = ThreadIdNow();
     while (::sem_wait(&gWake) != 0 && errno == EINTR) {
     }
@@ -263,6 +269,10 @@ void ReporterLoop()
     if (ExceptionFilter filter = gFilter.load())
         filter(gRecord);
     gReportDone = true;
+    // The reporter process would end with this thread; the faulted one ends
+    // the process once the reporter is done.
+    while (CrashReporterRunning())
+        ::pause();
 }
 
 void Install()
@@ -322,9 +332,6 @@ AlternateSignalStack::~AlternateSignalStack() { ::sigaltstack(&mPrevious, nullpt
 ExceptionFilter SetUnhandledExceptionFilter(ExceptionFilter filter, SignalSafeReport first, bool ownProcess)
 {
     gFirstReport = first;
-    // One that cannot start now is tried again at the fault.
-    if (ownProcess)
-        PrepareCrashReporterProcess();
     gOwnProcess = ownProcess;
     const ExceptionFilter previous = gFilter.exchange(filter);
     if (!gInstalled)
