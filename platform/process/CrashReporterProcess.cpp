@@ -29,8 +29,10 @@ constexpr int kChannelFd = 0;
 constexpr int kHighFd = 100;
 constexpr size_t kKitCapacity = 32 * 1024;
 // A reporter that has not read its record by then is taken for one that
-// could not start: one started at the fault must first load the program.
-constexpr int kStartMillis = 5000;
+// could not start. One that fails to start closes the channel at once; one
+// that is still loading the program (the fault came early, on a busy
+// machine) gets as long as the filter would.
+constexpr int kStartMillis = 15000;
 
 // With the header come the faulted process's memory map, its current folder
 // and, when it has one, its log, as descriptors.
