@@ -30,7 +30,7 @@ function(lumo_test_folder name)
   endif()
   lumo_glob_sources(sources ${T_RECURSE})
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${T_DEPS} lumo_test_support GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_DEPS} lumo_test_main GTest::gmock)
   # Listing the tests of a sanitized program on a busy machine has taken
   # longer than the five seconds CMake allows by default.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

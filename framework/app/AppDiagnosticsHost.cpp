@@ -2,6 +2,8 @@
 
 #include "framework/StaticInit.h"
 #include "framework/app/LumoAppBase.h"
+#include "platform/process/Modules.h"
+#include "platform/windows/Window.h"
 
 #include <memory>
 
@@ -39,7 +41,21 @@ void AppDiagnosticsHost::StopDemo()
 void AppDiagnosticsHost::SuspendForSystem() { mApp.SuspendForSystem(); }
 std::string AppDiagnosticsHost::BuildSessionInfo() { return mApp.BuildSessionInfo(); }
 std::string AppDiagnosticsHost::ExtraInfoText() { return mApp.ExtraInfoText(); }
-std::string AppDiagnosticsHost::GetProductVersion(const std::string& path) { return mApp.GetProductVersion(path); }
+std::string AppDiagnosticsHost::LibraryVersionText()
+{
+    std::string text;
+    for (const auto& [library, label] : {std::pair<const char*, const char*>{"ddraw.dll", "DDraw Ver: "},
+                                         {"dsound.dll", "DSound Ver: "}}) {
+        Platform::HMODULE module = Platform::LoadLibraryA(library);
+        if (!module)
+            continue;
+        text += label + mApp.GetProductVersion(Platform::GetModuleFileNameA(module)) + "\r\n";
+        Platform::FreeLibrary(module);
+    }
+    return text;
+}
+
+uint64_t AppDiagnosticsHost::MainWindowId() { return mApp.mHWnd ? Platform::NativeWindowId(mApp.mHWnd) : 0; }
 void AppDiagnosticsHost::CopyToClipboard(const std::string& text) { mApp.CopyToClipboard(text); }
 
 void AppDiagnosticsHost::AddCrashReportFields(std::map<std::string, std::string>& fields)

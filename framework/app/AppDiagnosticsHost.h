@@ -26,7 +26,8 @@ public:
     void SuspendForSystem() override;
     std::string BuildSessionInfo() override;
     std::string ExtraInfoText() override;
-    std::string GetProductVersion(const std::string& path) override;
+    std::string LibraryVersionText() override;
+    uint64_t MainWindowId() override;
     void CopyToClipboard(const std::string& text) override;
     void AddCrashReportFields(std::map<std::string, std::string>& fields) override;
     std::string ProductTitle() override;

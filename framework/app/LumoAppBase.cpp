@@ -12,6 +12,7 @@
 #include "framework/core/SystemVersion.h"
 #include "framework/core/UserDataFolder.h"
 #include "framework/diagnostics/CrashHandler.h"
+#include "framework/diagnostics/CrashKit.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/StaticInit.h"
@@ -272,6 +273,8 @@ void LumoAppBase::Initialize()
     }
 
     CreateMainWindow();
+    // The report of a crash from here on names the window and the game's own fields.
+    RefreshCrashKit();
 
     if (mPlaying && DemoReadRecordHeader() && !mDemoIsShort && mDemoCommand == 23) {
         mDemoNeedsHeader = true;

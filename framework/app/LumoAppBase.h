@@ -365,6 +365,8 @@ public:
     bool mForceWindowed = false;
     bool mInitialized = false;
     uint32_t mCreationTick = 0;
+    // When the crash reporter's kit was last made, in seconds of the tick count.
+    uint32_t mCrashKitSecond = 0;
     // Read by the cursor thread.
     std::atomic<Platform::HWND> mHWnd{nullptr};
     Platform::HWND mInvisHWnd = nullptr;

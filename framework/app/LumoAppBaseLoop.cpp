@@ -3,6 +3,7 @@
 #include "framework/audio/MusicInterface.h"
 #include "framework/audio/SoundManager.h"
 #include "framework/core/AppLog.h"
+#include "framework/diagnostics/CrashKit.h"
 #include "framework/display/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
@@ -317,6 +318,12 @@ void LumoAppBase::RunLoadingDoneTransition()
 void LumoAppBase::UpdateFrames()
 {
     ++mUpdateCount;
+    // The crash report's session text counts the seconds since the start.
+    const uint32_t second = GetTickCount() / 1000;
+    if (second != mCrashKitSecond) {
+        mCrashKitSecond = second;
+        RefreshCrashKit();
+    }
     if (!mMinimized && mWidgetManager->UpdateFrame())
         ++mUpdatesWithChanges;
     if (mMusicInterface)

@@ -1,6 +1,7 @@
 #include "framework/core/AppLog.h"
 
 #include "framework/core/UserDataFolder.h"
+#include "platform/process/CrashReporterProcess.h"
 #include "platform/storage/Files.h"
 
 #include <cstdarg>
@@ -27,13 +28,21 @@ bool AppLog::Open(const std::string& folder)
         std::fprintf(stderr, "The log \"%s\" is in use by another copy: this copy keeps no log.\n",
                      std::filesystem::absolute(path, error).c_str());
     }
+    Platform::SetCrashReporterLog(mFile.Descriptor());
     return true;
+}
+
+void AppLog::Continue(int fd)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mFile.Adopt(fd);
 }
 
 void AppLog::Close()
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mFile.Close();
+    Platform::SetCrashReporterLog(-1);
 }
 
 bool AppLog::IsOpen()

@@ -23,6 +23,9 @@ public:
     // that another process holds open is left untouched, and this one stays
     // closed, which standard error is told.
     bool Open(const std::string& folder);
+    // Writes on in a log that another process opened and holds: the faulted
+    // game's, in its crash reporter. Nothing for -1.
+    void Continue(int fd);
     void Close();
     bool IsOpen();
     // Whether the last Open found no file it could write (a log that another

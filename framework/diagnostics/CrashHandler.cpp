@@ -3,12 +3,15 @@
 #include "framework/core/AppLog.h"
 #include "framework/core/Buffer.h"
 #include "framework/core/StringUtils.h"
+#include "framework/diagnostics/CrashKit.h"
 #include "framework/diagnostics/CrashReportState.h"
+#include "framework/diagnostics/CrashReporter.h"
 #include "framework/diagnostics/CrashReportText.h"
 #include "framework/diagnostics/CrashWindows.h"
 #include "framework/diagnostics/DiagnosticsAppHost.h"
 #include "framework/diagnostics/MapFileAnnotation.h"
 #include "framework/diagnostics/SafeText.h"
+#include "platform/process/CrashReporterProcess.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/Files.h"
 
@@ -29,10 +32,13 @@ constexpr uint32_t kReportSeconds = 15;
 
 // Made ready before any fault: the first report may not allocate.
 char gFallbackPath[4096];
+std::string gFallbackFolder;
 std::atomic<bool> gHasFallback{false};
-// Where the first report went, for when the whole one goes nowhere.
-enum class FirstReport { kNone, kWorkingFolder, kFallback };
-std::atomic<FirstReport> gFirstReport{FirstReport::kNone};
+// Where the first report went, for when the whole one goes nowhere; the
+// crash note carries it to the reporter process.
+enum class FirstReport : uint32_t { kNone, kWorkingFolder, kFallback };
+
+[[maybe_unused]] const bool gReporterRegistered = Platform::RegisterCrashReporter(RunCrashReporter);
 
 std::string FallbackPath() { return gHasFallback ? std::string(gFallbackPath) : std::string(); }
 
@@ -41,6 +47,8 @@ std::string ReportPathIn(const std::string& folder)
 {
     return folder.empty() ? kCrashFile : folder + (folder.back() == '/' ? "" : "/") + kCrashFile;
 }
+
+} // namespace
 
 void FinishDemo(DiagnosticsAppHost& host, CrashReportState& state)
 {
@@ -63,8 +71,6 @@ void FinishDemo(DiagnosticsAppHost& host, CrashReportState& state)
     host.StopDemo();
 }
 
-} // namespace
-
 // The terminal first: the log waits for its lock, which the fault may hold.
 void TellCrashReportLine(const std::string& line)
 {
@@ -74,19 +80,35 @@ void TellCrashReportLine(const std::string& line)
 
 void InstallCrashHandler()
 {
-    Platform::SetUnhandledExceptionFilter(CrashExceptionFilter, WriteFirstCrashReport);
+    RefreshCrashKit();
+    Platform::SetUnhandledExceptionFilter(CrashExceptionFilter, WriteFirstCrashReport, true);
 }
 
 void RemoveCrashHandler() { Platform::RemoveUnhandledExceptionFilter(); }
 
+// The demo first: the application's suspend waits for the display, which
+// the fault may hold, and nothing waits for it when a reporter runs.
 void CrashExceptionFilter(const Platform::ExceptionRecord& record)
 {
-    if (DiagnosticsAppHost* host = GetDiagnosticsAppHost())
+    DiagnosticsAppHost* host = GetDiagnosticsAppHost();
+    CrashReportState& state = GetCrashReportState();
+    if (host)
+        FinishDemo(*host, state);
+    const bool reporter = Platform::SendToCrashReporter(AttachmentText(state));
+    if (host)
         host->SuspendForSystem();
-    HandleCrash(record);
+    if (!reporter)
+        HandleCrash(record);
 }
 
 void HandleCrash(const Platform::ExceptionRecord& record)
+{
+    std::string text;
+    const std::string title = MakeCrashReport(record, &text);
+    CreateCrashWindow(text, title);
+}
+
+std::string MakeCrashReport(const Platform::ExceptionRecord& record, std::string* report)
 {
     Platform::ExtendCrashDeadline(kReportSeconds);
     SafeText head;
@@ -119,9 +141,8 @@ void HandleCrash(const Platform::ExceptionRecord& record)
     }
     FindMapFileLine(text);
     WriteCrashFile(text);
-    if (host)
-        FinishDemo(*host, GetCrashReportState());
-    CreateCrashWindow(text, title);
+    *report = text;
+    return title;
 }
 
 void WriteFirstCrashReport(const Platform::ExceptionRecord& record)
@@ -134,9 +155,9 @@ void WriteFirstCrashReport(const Platform::ExceptionRecord& record)
     text.Append("\r\n");
     AppendRegisterLines(text, record);
     if (Platform::WriteFileFromSignal(kCrashFile, text.Data(), text.Length()))
-        gFirstReport = FirstReport::kWorkingFolder;
+        Platform::SetCrashNote(uint32_t(FirstReport::kWorkingFolder));
     else if (gHasFallback && Platform::WriteFileFromSignal(gFallbackPath, text.Data(), text.Length()))
-        gFirstReport = FirstReport::kFallback;
+        Platform::SetCrashNote(uint32_t(FirstReport::kFallback));
 }
 
 // Replaces the first report whole, so that a reader never sees half of it;
@@ -159,7 +180,7 @@ void WriteCrashFile(const std::string& text)
         }
         reasons += "; " + error;
     }
-    const FirstReport first = gFirstReport;
+    const FirstReport first = FirstReport(Platform::CrashNote());
     if (first == FirstReport::kNone)
         TellCrashReportLine("The crash report was not saved: " + reasons);
     else
@@ -170,14 +191,17 @@ void WriteCrashFile(const std::string& text)
 void SetCrashReportFallbackFolder(const std::string& folder)
 {
     gHasFallback = false;
-    if (folder.empty())
-        return;
+    gFallbackFolder.clear();
     const std::string path = ReportPathIn(folder);
-    if (path.size() >= sizeof(gFallbackPath))
-        return;
-    std::memcpy(gFallbackPath, path.c_str(), path.size() + 1);
-    gHasFallback = true;
+    if (!folder.empty() && path.size() < sizeof(gFallbackPath)) {
+        std::memcpy(gFallbackPath, path.c_str(), path.size() + 1);
+        gFallbackFolder = folder;
+        gHasFallback = true;
+    }
+    RefreshCrashKit();
 }
+
+std::string CrashReportFallbackFolder() { return gFallbackFolder; }
 
 __attribute__((noinline, no_sanitize("address", "undefined"))) void CrashNow()
 {

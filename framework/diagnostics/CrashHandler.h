@@ -6,14 +6,23 @@
 
 namespace Lumo {
 
+class DiagnosticsAppHost;
+struct CrashReportState;
+
 // The crash catcher: installed by the start-up routine, removed at exit.
 void InstallCrashHandler();
 void RemoveCrashHandler();
 
-// The filter: hides the application, then builds, stores and shows the report.
+// The filter, in the faulted process: finishes the demo and tells the
+// reporter process where it is, then hides the application. Where no
+// reporter process runs, it makes the report itself (HandleCrash).
 void CrashExceptionFilter(const Platform::ExceptionRecord& record);
-// The report: "crash.txt", the clipboard, the finished demo, the crash window.
+// The report and the crash window.
 void HandleCrash(const Platform::ExceptionRecord& record);
+// The report: its text, the clipboard, "crash.txt"; returns its title.
+std::string MakeCrashReport(const Platform::ExceptionRecord& record, std::string* report);
+// Closes a demo being recorded and names the attachment of the upload.
+void FinishDemo(DiagnosticsAppHost& host, CrashReportState& state);
 // The short report written in the fault itself, before anything else runs.
 void WriteFirstCrashReport(const Platform::ExceptionRecord& record);
 // "crash.txt" in the working folder or, when that takes none, in the
@@ -24,6 +33,7 @@ void TellCrashReportLine(const std::string& line);
 // Where the report goes when the working folder takes none: the user data
 // folder, as for the log, as a path of this file system. Empty for none.
 void SetCrashReportFallbackFolder(const std::string& folder);
+std::string CrashReportFallbackFolder();
 
 // A real fault, for the "-crash" switch: the report is the one a fault gives.
 [[noreturn]] void CrashNow();

@@ -4,7 +4,6 @@
 #include "framework/diagnostics/DiagnosticsAppHost.h"
 #include "framework/diagnostics/ExceptionNameTable.h"
 #include "framework/diagnostics/SafeText.h"
-#include "platform/process/Modules.h"
 
 namespace Lumo {
 
@@ -70,15 +69,7 @@ std::string GetSystemInfoText()
     DiagnosticsAppHost* host = GetDiagnosticsAppHost();
     if (!host)
         return text;
-    for (const auto& [library, label] : {std::pair<const char*, const char*>{"ddraw.dll", "DDraw Ver: "},
-                                         {"dsound.dll", "DSound Ver: "}}) {
-        Platform::HMODULE module = Platform::LoadLibraryA(library);
-        if (!module)
-            continue;
-        text += label + host->GetProductVersion(Platform::GetModuleFileNameA(module)) + "\r\n";
-        Platform::FreeLibrary(module);
-    }
-    return text;
+    return text + host->LibraryVersionText();
 }
 
 std::string GetPathFileName(const std::string& path)

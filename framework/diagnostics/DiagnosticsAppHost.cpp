@@ -1,5 +1,7 @@
 #include "framework/diagnostics/DiagnosticsAppHost.h"
 
+#include "framework/diagnostics/CrashKit.h"
+
 #include <atomic>
 
 namespace Lumo {
@@ -11,6 +13,10 @@ std::atomic<DiagnosticsAppHost*> gHost{nullptr};
 
 DiagnosticsAppHost* GetDiagnosticsAppHost() { return gHost.load(std::memory_order_acquire); }
 
-void SetDiagnosticsAppHost(DiagnosticsAppHost* host) { gHost.store(host, std::memory_order_release); }
+void SetDiagnosticsAppHost(DiagnosticsAppHost* host)
+{
+    gHost.store(host, std::memory_order_release);
+    RefreshCrashKit();
+}
 
 } // namespace Lumo

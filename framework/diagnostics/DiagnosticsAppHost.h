@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -35,7 +36,10 @@ public:
     virtual void SuspendForSystem() = 0;
     virtual std::string BuildSessionInfo() = 0;
     virtual std::string ExtraInfoText() = 0;
-    virtual std::string GetProductVersion(const std::string& path) = 0;
+    // The display and sound libraries' versions, a report line each.
+    virtual std::string LibraryVersionText() = 0;
+    // The main window on the desktop, for a reporter process to put away; 0 for none.
+    virtual uint64_t MainWindowId() = 0;
     virtual void CopyToClipboard(const std::string& text) = 0;
     virtual void AddCrashReportFields(std::map<std::string, std::string>& fields) = 0;
     virtual std::string ProductTitle() = 0;
@@ -48,6 +52,7 @@ public:
 
 // Null while no application object exists.
 DiagnosticsAppHost* GetDiagnosticsAppHost();
+// Also makes the crash reporter's kit anew from the host.
 void SetDiagnosticsAppHost(DiagnosticsAppHost* host);
 
 } // namespace Lumo

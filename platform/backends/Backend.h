@@ -69,6 +69,11 @@ public:
     // when none can be shown.
     virtual std::unique_ptr<DialogWindow> OpenDialog(const DialogLayout& layout) = 0;
     virtual bool SetClipboardText(const std::string& text) = 0;
+    // The window's own number on the desktop, which another program of the
+    // same desktop can name it by; 0 where there is none.
+    virtual uint64_t NativeWindowId(HWND) { return 0; }
+    // Hides a window by that number, another program's too.
+    virtual void HideNativeWindow(uint64_t) {}
     virtual bool GetClipboardText(std::string* text) = 0;
     virtual bool OpenUrl(const std::string& url) = 0;
     // The screen saver's timeout (seconds), whether it is enabled, and whether

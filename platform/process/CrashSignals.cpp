@@ -1,5 +1,8 @@
 #include "platform/process/CrashSignals.h"
 
+#include "platform/process/CrashReporterProcess.h"
+#include "platform/process/EndSessionSignal.h"
+#include "platform/process/ModuleSymbols.h"
 #include "platform/process/Process.h"
 #include "platform/storage/TemporaryFiles.h"
 
@@ -9,14 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
-#include <dlfcn.h>
+#include <mutex>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <link.h>
 #include <semaphore.h>
 #include <setjmp.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -31,6 +34,10 @@ constexpr int kSignalCount = int(sizeof(kFatalSignals) / sizeof(kFatalSignals[0]
 constexpr uint32_t kFirstDeadlineSeconds = 15;
 // A fault inside the report itself.
 constexpr int kSecondFaultExitCode = 3;
+// What the filter may still finish once the reporter process has ended.
+constexpr int64_t kAfterReporterMillis = 2000;
+// How often the wait for the reporter process looks up.
+constexpr int kReporterSliceMillis = 10;
 // Room for the handler on a thread whose own stack has run out.
 constexpr size_t kAltStackSize = 256 * 1024;
 
@@ -38,6 +45,7 @@ struct sigaction gPrevious[kSignalCount];
 bool gInstalled = false;
 std::atomic<ExceptionFilter> gFilter{nullptr};
 std::atomic<SignalSafeReport> gFirstReport{nullptr};
+std::atomic<bool> gOwnProcess{false};
 
 ExceptionRecord gRecord;
 std::atomic<bool> gHandling{false};
@@ -149,6 +157,39 @@ void WaitForReport()
         ::nanosleep(&slice, nullptr);
 }
 
+// Until the reporter process ends; it must ask for time as the filter
+// does, or it is cut off. A signal that ends the session closes its windows.
+void AwaitReporterProcess(pid_t reporter)
+{
+    bool told = false;
+    for (;;) {
+        // Every word that came, lest the reporter's asking ever fill the channel.
+        uint32_t seconds = 0;
+        bool heard = false;
+        while (AwaitCrashReporterWord(heard ? 0 : kReporterSliceMillis, &seconds)) {
+            ExtendCrashDeadline(seconds);
+            heard = true;
+        }
+        int status = 0;
+        const pid_t ended = ::waitpid(reporter, &status, WNOHANG);
+        if (ended == reporter || (ended < 0 && errno == ECHILD))
+            return;
+        if (!told && EndSessionSignalled()) {
+            ::kill(reporter, SIGTERM);
+            told = true;
+        }
+        if (MonotonicMillis() >= gDeadlineMillis.load()) {
+            ::kill(reporter, SIGKILL);
+            ::waitpid(reporter, &status, 0);
+            return;
+        }
+        // A channel the reporter has closed no longer waits.
+        const timespec slice = {0, kReporterSliceMillis * 1000 * 1000};
+        if (!heard)
+            ::nanosleep(&slice, nullptr);
+    }
+}
+
 // Everything here is safe in a signal handler.
 void OnFatalSignal(int signal, siginfo_t* info, void* raw)
 {
@@ -178,7 +219,14 @@ void OnFatalSignal(int signal, siginfo_t* info, void* raw)
 
     if (SignalSafeReport first = gFirstReport.load())
         first(gRecord);
+    const pid_t reporter = gOwnProcess ? StartCrashReporterProcess(gRecord) : -1;
     gRecordReady = true;
+    if (reporter > 0) {
+        AwaitReporterProcess(reporter);
+        const int64_t grace = MonotonicMillis() + kAfterReporterMillis;
+        if (gDeadlineMillis.load() > grace)
+            gDeadlineMillis = grace;
+    }
     if (handOver)
         WaitForReport();
 
@@ -197,6 +245,12 @@ void OnFatalSignal(int signal, siginfo_t* info, void* raw)
 
 void ReporterLoop()
 {
+    // Made by this thread, which lives while the handler is installed, the
+    // reporter process ends with it; and the program's own threads (its
+    // main thread, whose children a watcher may look for) have no child of it.
+    // One that cannot start now is tried again at the fault.
+    if (gOwnProcess)
+        PrepareCrashReporterProcess();
     gReporterThreadId = ThreadIdNow();
     while (::sem_wait(&gWake) != 0 && errno == EINTR) {
     }
@@ -215,6 +269,10 @@ void ReporterLoop()
     if (ExceptionFilter filter = gFilter.load())
         filter(gRecord);
     gReportDone = true;
+    // The reporter process would end with this thread; the faulted one ends
+    // the process once the reporter is done.
+    while (CrashReporterRunning())
+        ::pause();
 }
 
 void Install()
@@ -244,6 +302,21 @@ void Install()
     gInstalled = true;
 }
 
+// Made again whenever the modules have changed since.
+ModuleSymbols& FaultedModules()
+{
+    static std::mutex guard;
+    static std::string maps;
+    static std::unique_ptr<ModuleSymbols> modules;
+    std::lock_guard<std::mutex> hold(guard);
+    std::string now = FaultedProcessMaps();
+    if (!modules || now != maps) {
+        modules = std::make_unique<ModuleSymbols>(now);
+        maps = std::move(now);
+    }
+    return *modules;
+}
+
 } // namespace
 
 AlternateSignalStack::AlternateSignalStack() : mMemory(new char[kAltStackSize]), mPrevious{}
@@ -256,9 +329,10 @@ AlternateSignalStack::AlternateSignalStack() : mMemory(new char[kAltStackSize]),
 
 AlternateSignalStack::~AlternateSignalStack() { ::sigaltstack(&mPrevious, nullptr); }
 
-ExceptionFilter SetUnhandledExceptionFilter(ExceptionFilter filter, SignalSafeReport first)
+ExceptionFilter SetUnhandledExceptionFilter(ExceptionFilter filter, SignalSafeReport first, bool ownProcess)
 {
     gFirstReport = first;
+    gOwnProcess = ownProcess;
     const ExceptionFilter previous = gFilter.exchange(filter);
     if (!gInstalled)
         Install();
@@ -279,11 +353,15 @@ void RemoveUnhandledExceptionFilter()
         ::nanosleep(&slice, nullptr);
     gFilter = nullptr;
     gFirstReport = nullptr;
+    gOwnProcess = false;
+    EndCrashReporterProcess();
     gInstalled = false;
 }
 
 void ExtendCrashDeadline(uint32_t seconds)
 {
+    if (AskFaultedProcessForTime(seconds))
+        return;
     gDeadlineMillis = MonotonicMillis() + int64_t(seconds) * 1000;
 }
 
@@ -324,55 +402,16 @@ bool WriteFileFromSignal(const char* path, const char* bytes, size_t length)
 
 bool GetLogicalAddress(uint64_t address, std::string* modulePath, uint32_t* section, uint32_t* offset)
 {
-    Dl_info info = {};
-    link_map* module = nullptr;
-    if (::dladdr1(reinterpret_cast<void*>(address), &info, reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) ==
-            0 ||
-        !module)
-        return false;
-    *modulePath = info.dli_fname ? info.dli_fname : "";
-    struct Search {
-        uint64_t address;
-        uintptr_t base;
-        uint32_t section = 0;
-        uint32_t offset = 0;
-    } search{address, module->l_addr};
-    ::dl_iterate_phdr(
-        [](dl_phdr_info* phdr, size_t, void* data) {
-            auto* s = static_cast<Search*>(data);
-            if (phdr->dlpi_addr != s->base)
-                return 0;
-            uint32_t loaded = 0;
-            for (int i = 0; i < phdr->dlpi_phnum; ++i) {
-                const auto& header = phdr->dlpi_phdr[i];
-                if (header.p_type != PT_LOAD)
-                    continue;
-                ++loaded;
-                const uint64_t start = phdr->dlpi_addr + header.p_vaddr;
-                if (s->address >= start && s->address < start + header.p_memsz) {
-                    s->section = loaded;
-                    s->offset = uint32_t(s->address - start);
-                    return 1;
-                }
-            }
-            return 0;
-        },
-        &search);
-    if (search.section == 0)
-        return false;
-    *section = search.section;
-    *offset = search.offset;
-    return true;
+    return FaultedModules().LogicalAddress(address, modulePath, section, offset);
 }
 
 bool GetSymbolFromAddress(uint64_t address, std::string* name, uint64_t* displacement)
 {
-    Dl_info info = {};
-    if (::dladdr(reinterpret_cast<void*>(address), &info) == 0 || !info.dli_sname)
+    std::string symbol;
+    if (!FaultedModules().Symbol(address, &symbol, displacement))
         return false;
-    if (!UnDecorateSymbolName(info.dli_sname, name))
-        *name = info.dli_sname;
-    *displacement = address - reinterpret_cast<uint64_t>(info.dli_saddr);
+    if (!UnDecorateSymbolName(symbol, name))
+        *name = symbol;
     return true;
 }
 

@@ -59,11 +59,15 @@ using SignalSafeReport = void (*)(const ExceptionRecord& record);
 using ExceptionFilter = void (*)(const ExceptionRecord& record);
 
 // Installs the handler for the first time, or swaps the filters; returns the
-// previous filter (null when there was none).
-ExceptionFilter SetUnhandledExceptionFilter(ExceptionFilter filter, SignalSafeReport first);
+// previous filter (null when there was none). With ownProcess, the report is
+// made by a reporter process (CrashReporterProcess.h) while the filter runs,
+// and the process ends once both are done; the filter is given a moment
+// after the reporter ends, not more.
+ExceptionFilter SetUnhandledExceptionFilter(ExceptionFilter filter, SignalSafeReport first, bool ownProcess = false);
 // Puts the system's handling back and ends the reporter thread.
 void RemoveUnhandledExceptionFilter();
-// The filter may run for this many more seconds before it is cut off.
+// The filter may run for this many more seconds before it is cut off; in a
+// reporter process, the reporter.
 void ExtendCrashDeadline(uint32_t seconds);
 
 // Gives the thread that makes it a signal stack of its own for as long as it
@@ -86,8 +90,9 @@ private:
 // left as it was.
 bool WriteFileFromSignal(const char* path, const char* bytes, size_t length);
 
-// The module that holds the address, its loaded segment (counted from 1) and
-// the offset in it; false when no module holds it.
+// Of the faulted process's addresses (this one's outside a reporter process),
+// read from its module files: the module that holds the address, its loaded
+// segment (counted from 1) and the offset in it; false when no module holds it.
 bool GetLogicalAddress(uint64_t address, std::string* modulePath, uint32_t* section, uint32_t* offset);
 // The readable name of the function that holds the address and the distance
 // from its start; false when the address has no symbol.

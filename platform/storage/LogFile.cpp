@@ -44,6 +44,12 @@ LogFile::OpenResult LogFile::Open(const std::string& path)
     return OpenResult::Failed;
 }
 
+void LogFile::Adopt(int fd)
+{
+    Close();
+    mFd = fd;
+}
+
 void LogFile::Close()
 {
     if (mFd >= 0)

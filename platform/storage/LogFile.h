@@ -22,6 +22,11 @@ public:
     OpenResult Open(const std::string& path);
     void Close();
     bool IsOpen() const { return mFd >= 0; }
+    // -1 while none is open.
+    int Descriptor() const { return mFd; }
+    // Writes on in a file that is open already, as it stands; closed with
+    // this one. Closes any file open before.
+    void Adopt(int fd);
     // Appends the bytes at once; nothing when no file is open.
     void Write(const std::string& bytes);
 

@@ -72,6 +72,10 @@ bool DestroyWindow(HWND window)
 
 bool IsWindow(HWND window) { return System().Windows().Get(window).has_value(); }
 
+uint64_t NativeWindowId(HWND window) { return IsWindow(window) ? System().Desktop().NativeWindowId(window) : 0; }
+
+void HideNativeWindow(uint64_t id) { System().Desktop().HideNativeWindow(id); }
+
 bool ShowWindow(HWND window, int command)
 {
     WindowSystem& system = System();

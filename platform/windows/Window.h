@@ -26,6 +26,11 @@ bool IsWindow(HWND window);
 
 // Returns whether the window was visible before.
 bool ShowWindow(HWND window, int command);
+// The window's number on the desktop, which another program can name it by;
+// 0 for none.
+uint64_t NativeWindowId(HWND window);
+// Hides a window of the desktop by that number, another program's too.
+void HideNativeWindow(uint64_t id);
 bool SetForegroundWindow(HWND window);
 // Activation and minimising are the desktop's to report: they change when
 // the pump hears of them, each with the messages Windows sends.

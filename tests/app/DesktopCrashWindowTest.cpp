@@ -6,9 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,18 +27,6 @@ protected:
         mAsOrdinaryUser = true;
     }
 
-    static bool CrashWindowShown(Display* x)
-    {
-        const std::vector<Window> shown = PlatformTest::PrivateXServer::ShownWindows(x);
-        return std::any_of(shown.begin(), shown.end(), [x](Window window) {
-            char* name = nullptr;
-            const bool crash = XFetchName(x, window, &name) && name && std::strcmp(name, "Fatal Error!") == 0;
-            if (name)
-                XFree(name);
-            return crash;
-        });
-    }
-
     std::string Report() const { return LumoTest::ReadFile(mFolder / "program/crash.txt"); }
 };
 
@@ -53,7 +39,7 @@ TEST_P(CrashWindowSignal, ClosesTheWindowAndTheGameEnds)
     const PlatformTest::XConnection connection;
     Display* x = connection.get();
     ASSERT_NE(x, nullptr);
-    ASSERT_TRUE(SeenWhileTheGameRuns([x] { return CrashWindowShown(x); })) << "no crash window; output:\n" << Output();
+    ASSERT_TRUE(SeenWhileTheGameRuns([x] { return PlatformTest::PrivateXServer::WindowShown(x, "Fatal Error!"); })) << "no crash window; output:\n" << Output();
 
     ::kill(mGame, GetParam().number);
     const auto sent = std::chrono::steady_clock::now();

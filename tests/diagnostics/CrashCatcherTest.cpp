@@ -397,7 +397,7 @@ TEST_F(HandleCrashTest, ReportGoesToFileClipboardAndFinishedDemo)
     EXPECT_NE(report.find("\r\n\r\nProduct: Zentrova\r\n"), std::string::npos);
     EXPECT_EQ(host.mClipboard + "\r\n", report);
 
-    EXPECT_EQ(host.mCalls, "suspend;finish;");
+    EXPECT_EQ(host.mCalls, "finish;suspend;");
     host.mDemo.RewindRead();
     EXPECT_EQ(host.mDemo.ReadBits(4, false), 0);
     EXPECT_EQ(host.mDemo.ReadBits(1, false), 0);
@@ -415,14 +415,14 @@ TEST_F(HandleCrashTest, AttachmentWithoutDemoAndReportWithoutApplication)
     {
         LumoTest::FakeDiagnosticsHost host;
         host.mPlaying = true;
-        Lumo::HandleCrash(mRecord);
+        Lumo::CrashExceptionFilter(mRecord);
         EXPECT_FALSE(Lumo::GetCrashReportState().mAttachDemo);
         EXPECT_FALSE(host.mPlaying);
         host.mExtraInfo = "extra.bin";
-        Lumo::HandleCrash(mRecord);
+        Lumo::CrashExceptionFilter(mRecord);
         EXPECT_TRUE(Lumo::GetCrashReportState().mAttachDemo);
         EXPECT_EQ(host.mAttachmentPath, "extra.bin");
-        EXPECT_EQ(host.mCalls, "");
+        EXPECT_EQ(host.mCalls, "suspend;suspend;");
     }
     mRecord.ExceptionCode = 0x12345678;
     Lumo::HandleCrash(mRecord);

@@ -40,7 +40,8 @@ public:
     void SuspendForSystem() override { mCalls += "suspend;"; }
     std::string BuildSessionInfo() override { return mSessionInfo; }
     std::string ExtraInfoText() override { return mExtraInfo; }
-    std::string GetProductVersion(const std::string&) override { return "7.7"; }
+    std::string LibraryVersionText() override { return mLibraries; }
+    uint64_t MainWindowId() override { return 0; }
     void CopyToClipboard(const std::string& text) override { mClipboard = text; }
     void AddCrashReportFields(std::map<std::string, std::string>& fields) override
     {
@@ -69,6 +70,7 @@ public:
     std::string mCalls;
     std::string mSessionInfo;
     std::string mExtraInfo;
+    std::string mLibraries;
     std::string mClipboard;
     std::map<std::string, std::string> mFields;
     // Runs as the crash report's request is being built.

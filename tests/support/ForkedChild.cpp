@@ -14,6 +14,12 @@ namespace LumoTest {
 
 ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body)
 {
+    return RunInChild(folder, body, [](pid_t) {});
+}
+
+ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body,
+                    const std::function<void(pid_t child)>& watch)
+{
     const pid_t child = ::fork();
     if (child == 0) {
         const rlimit noCore = {0, 0};
@@ -32,6 +38,7 @@ ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body
         }
         ::_exit(91);
     }
+    watch(child);
     ChildEnd end;
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

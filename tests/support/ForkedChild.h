@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 namespace LumoTest {
 
@@ -17,5 +18,10 @@ struct ChildEnd {
 // no core dumps and the headless desktop; waits for it at most 60 seconds.
 // A body that returns or throws ends the child with exit code 91.
 ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body);
+// The same, with meanwhile a watch of the running child in the parent; the
+// bound counts from the watch's end. A watch that the fork must not find
+// half done (another thread's allocation, say) runs only here.
+ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body,
+                    const std::function<void(pid_t child)>& watch);
 
 } // namespace LumoTest

@@ -50,6 +50,15 @@ Time ServerTime(::Display* display, ::Window root)
 
 } // namespace
 
+uint64_t X11WindowOf(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return uint64_t(info.info.x11.window);
+}
+
 bool AskToActivate(SDL_Window* window)
 {
     SDL_SysWMinfo info;

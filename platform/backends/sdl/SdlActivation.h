@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 struct SDL_Window;
 
 namespace Platform {
@@ -12,5 +14,7 @@ namespace Platform {
 // call the window (a second start of the program). False where the display is
 // no X server or its window manager takes no such requests.
 bool AskToActivate(SDL_Window* window);
+// The window's X number; 0 where the display is no X server.
+uint64_t X11WindowOf(SDL_Window* window);
 
 } // namespace Platform

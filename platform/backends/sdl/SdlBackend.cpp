@@ -866,6 +866,20 @@ bool SdlBackend::SetClipboardText(const std::string& text)
            set == 0;
 }
 
+uint64_t SdlBackend::NativeWindowId(HWND window)
+{
+    std::lock_guard<std::timed_mutex> hold(*mDisplay);
+    const auto found = mWindows.find(window);
+    return found == mWindows.end() || !found->second.window ? 0 : X11WindowOf(found->second.window);
+}
+
+void SdlBackend::HideNativeWindow(uint64_t id)
+{
+    std::lock_guard<std::timed_mutex> hold(*mDisplay);
+    if (mX11 && id != 0)
+        mX11->Hide(id);
+}
+
 bool SdlBackend::GetClipboardText(std::string* text)
 {
     std::lock_guard<std::timed_mutex> hold(*mDisplay);

@@ -50,6 +50,8 @@ public:
                    const std::vector<MessageBoxButton>& buttons, size_t defaultButton, size_t cancelButton) override;
     std::unique_ptr<DialogWindow> OpenDialog(const DialogLayout& layout) override;
     bool SetClipboardText(const std::string& text) override;
+    uint64_t NativeWindowId(HWND window) override;
+    void HideNativeWindow(uint64_t id) override;
     bool GetClipboardText(std::string* text) override;
     bool OpenUrl(const std::string& url) override;
     // Known on an X server; elsewhere the screen saver reads as off.

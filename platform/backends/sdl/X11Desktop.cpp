@@ -80,4 +80,10 @@ bool X11Desktop::IdleMilliseconds(uint32_t* idle)
     return true;
 }
 
+void X11Desktop::Hide(uint64_t window)
+{
+    XUnmapWindow(mDisplay, ::Window(window));
+    XSync(mDisplay, False);
+}
+
 } // namespace Platform

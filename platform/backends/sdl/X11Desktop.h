@@ -32,6 +32,9 @@ public:
     int ScreenSaverSetting(uint32_t action);
     // How long no input reached the server, from any program.
     bool IdleMilliseconds(uint32_t* idle);
+    // Withdraws the window, another client's too: a program that no longer
+    // answers cannot hide its own.
+    void Hide(uint64_t window);
 
 private:
     explicit X11Desktop(_XDisplay* display);

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -149,6 +150,18 @@ std::vector<Window> PrivateXServer::ShownWindows(Display* display)
         XFree(children);
     }
     return shown;
+}
+
+bool PrivateXServer::WindowShown(Display* display, const std::string& title)
+{
+    const std::vector<Window> shown = ShownWindows(display);
+    return std::any_of(shown.begin(), shown.end(), [&](Window window) {
+        char* name = nullptr;
+        const bool titled = XFetchName(display, window, &name) && name && title == name;
+        if (name)
+            XFree(name);
+        return titled;
+    });
 }
 
 PrivateXServer::PrivateXServer(bool windowManager, const std::string& screen)

@@ -60,6 +60,8 @@ public:
     // The windows of clients shown on the screen (with no window manager, the
     // top-level ones are the root's children).
     static std::vector<XWindow> ShownWindows(XDisplay* display);
+    // Whether a window of that title is among them.
+    static bool WindowShown(XDisplay* display, const std::string& title);
     // Waits until a window of some client shows on the server: while the
     // condition holds (the program to show it still runs, however slow the
     // machine) or, without one, a bounded time; false when none showed.

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/process/CrashSignals.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+// The whole report of a fault is made in a process of its own: the program's
+// own file, started at the fault in reporter mode. The faulted process may
+// hold any lock when it faults (the heap's, the loader's, the display's);
+// the reporter shares none of them. It gets the exception record, the
+// faulted process's memory map and a kit of what the report needs from the
+// program, made ready before any fault. The reporter itself is started and
+// loaded at the start, to wait for a fault.
+namespace Platform {
+
+// Runs in the reporter process: makes and shows the report. The kit is the
+// one last given to SetCrashReporterKit in the faulted process.
+using CrashReporter = void (*)(const ExceptionRecord& record, const std::string& kit);
+
+// Made among the static initialisers by whoever offers a reporter, so that a
+// process started in reporter mode finds it; returns true.
+bool RegisterCrashReporter(CrashReporter reporter);
+// The first thing main does: in reporter mode, runs the registered reporter
+// and ends the process; otherwise returns at once.
+void RunCrashReporterIfAsked(int argc, char** argv);
+
+// Copied; a later call replaces it. Ignored once a fault is being handled.
+void SetCrashReporterKit(const std::string& kit);
+// The log the reporter writes to, handed over open; -1 for none.
+void SetCrashReporterLog(int fd);
+// Safe in a signal handler: a word about the fault for the reporter.
+void SetCrashNote(uint32_t note);
+
+// From the faulted process while its reporter runs: bytes for
+// ReceiveFromFaultedProcess. False when no reporter runs.
+bool SendToCrashReporter(const std::string& bytes);
+// Whether the report of the fault being handled is made by a reporter process.
+bool CrashReporterRunning();
+
+// In the reporter process.
+bool IsCrashReporterProcess();
+uint32_t CrashNote();
+// The faulted process's log, open for writing; -1 for none.
+int CrashReporterLog();
+// The next bytes the faulted process sent, waiting at most that long.
+bool ReceiveFromFaultedProcess(std::string* bytes, uint32_t timeoutMillis);
+// The memory map of the process whose addresses the report names: the
+// faulted one's in the reporter, this one's elsewhere.
+std::string FaultedProcessMaps();
+
+// For the crash catcher. At the install: starts the reporter, which waits
+// for a fault of this process, loaded, and ends with it; false when none
+// could start. At the removal: ends it.
+bool PrepareCrashReporterProcess();
+void EndCrashReporterProcess();
+// The rest is safe in a signal handler.
+// Hands the record to the reporter made ready, or to one started now where
+// that is gone; -1 when none could have it.
+pid_t StartCrashReporterProcess(const ExceptionRecord& record);
+// Waits at most that long for the reporter's word: true with the seconds it
+// asks for more, false when none came.
+bool AwaitCrashReporterWord(int timeoutMillis, uint32_t* seconds);
+// In the reporter: asks the faulted process for that many more seconds.
+bool AskFaultedProcessForTime(uint32_t seconds);
+
+} // namespace Platform
