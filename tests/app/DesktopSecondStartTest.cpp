@@ -368,6 +368,7 @@ protected:
     RuntimeFolderStart()
     {
         mRuntime = GetParam().runtime;
+        mCache = kCache;
         mAsOrdinaryUser = GetParam().asOrdinaryUser;
         if (GetParam().anotherUsers) {
             char host[256] = {};
@@ -403,7 +404,6 @@ protected:
 
     // Past the length of a socket's path, as a deep home folder may be.
     const std::string kCache = "cache/" + std::string(100, 'c');
-    const LumoTest::ScopedVariable mCacheHome{"XDG_CACHE_HOME", (mFolder / kCache).c_str()};
     const LumoTest::ScopedVariable mTemporary{"TMPDIR", (mFolder / "tmp").c_str()};
     const LumoTest::ScopedVariable mHome{"HOME", mFolder.Path().c_str()};
     struct stat mBefore = {};

@@ -148,7 +148,8 @@ void DesktopSession::PlaceProgramInReach()
 pid_t DesktopSession::Launch(const std::string& runtime, const std::string& output) const
 {
     std::vector<std::string> environment = {
-        "XDG_DATA_HOME=" + (mFolder / "data"), "XDG_CONFIG_HOME=" + (mFolder / "config"), "LUMO_PLATFORM=sdl",
+        "XDG_DATA_HOME=" + (mFolder / "data"), "XDG_CONFIG_HOME=" + (mFolder / "config"),
+        "XDG_CACHE_HOME=" + (mFolder / mCache), "LUMO_PLATFORM=sdl",
         // The desktop's libraries (its message bus among them) keep some
         // of what they allocate to the end, and nothing is taken down
         // on a server that is gone.
@@ -156,8 +157,8 @@ pid_t DesktopSession::Launch(const std::string& runtime, const std::string& outp
     for (char** entry = environ; *entry; ++entry) {
         const std::string line = *entry;
         const std::string name = line.substr(0, line.find('='));
-        if (name != "XDG_DATA_HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_RUNTIME_DIR" &&
-            name != "LUMO_PLATFORM" && name != "ASAN_OPTIONS")
+        if (name != "XDG_DATA_HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_CACHE_HOME" &&
+            name != "XDG_RUNTIME_DIR" && name != "LUMO_PLATFORM" && name != "ASAN_OPTIONS")
             environment.push_back(line);
     }
     if (!runtime.empty())
@@ -223,7 +224,7 @@ void DesktopSession::AwaitTitle()
 {
     ASSERT_TRUE(PlatformTest::PrivateXServer::WaitForPicture([this] { return GameRuns(); }))
         << "the game drew nothing; output:\n" << Output();
-    ASSERT_NE(Settings().find("\"InProgress\"=dword:1"), std::string::npos);
+    ASSERT_NE(Settings().find("\"InProgress\"=dword:1"), std::string::npos) << "output:\n" << Output();
 }
 
 std::vector<pid_t> DesktopSession::GroupLeft() const

@@ -100,6 +100,8 @@ protected:
     // an ordinary user (the test's folder then is that user's), whether a
     // window manager runs, and the settings the first start finds.
     std::string mRuntime = "runtime";
+    // The game's cache folder in the test's folder, never the X server's own.
+    std::string mCache = "cache";
     // Where the game keeps its instance lock; by default its own folder in
     // the runtime folder.
     std::string mLockFolder;

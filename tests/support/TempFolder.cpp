@@ -25,11 +25,13 @@ bool OpenToAll(const std::filesystem::path& folder)
 }
 
 // Run as root, a test may give its folder to an ordinary user, who could not
-// reach it in a temporary folder of root's own (of mode 0700, say).
+// reach it in a temporary folder of root's own (of mode 0700, say). A test may
+// also have named a TMPDIR for the game that its own set-up has yet to make.
 std::filesystem::path TemporaryParent()
 {
-    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
-    return ::geteuid() == 0 && !OpenToAll(temporary) ? "/tmp" : temporary;
+    std::error_code missing;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(missing);
+    return missing || (::geteuid() == 0 && !OpenToAll(temporary)) ? "/tmp" : temporary;
 }
 
 } // namespace
