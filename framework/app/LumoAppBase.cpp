@@ -51,6 +51,8 @@ constexpr const char* kDirectXDownload = "https://zentrova.example/directx";
 LumoAppBase::LumoAppBase() : mDiagnostics(std::make_unique<AppDiagnostics>())
 {
     gLumoApp = this;
+    // Taken once this copy knows it is the one that runs (OpenLog).
+    AppLog::GetInstance()->Hold();
     AppLog::GetInstance()->Open("");
 
     mVersionModule = LoadLibraryA("version.dll");
@@ -223,7 +225,8 @@ void LumoAppBase::Initialize()
     mMutex = CreateMutexA((mProductName + "Mutex").c_str(), &alreadyExists);
     if (alreadyExists)
         NotifyFirstInstanceAndExit();
-    else if (!mMutex && mOnlyAllowOneCopy)
+    OpenLog();
+    if (!mMutex && mOnlyAllowOneCopy)
         TellPlayerOnce(mProductName + " cannot make sure that only one copy of it runs: a second start will run "
                                       "a second copy, and the two may save over each other's settings. The log "
                                       "says why.");
@@ -377,6 +380,8 @@ void LumoAppBase::NotifyFirstInstanceAndExit()
 {
     if (!mOnlyAllowOneCopy)
         return;
+    // The log is the running copy's.
+    AppLog::GetInstance()->Close();
     // What holds the lock may have no window to bring forward (a copy of the
     // program left behind, or one that reads no messages): the person hears
     // why nothing shows.
@@ -422,14 +427,24 @@ bool LumoAppBase::UseDataFolder()
                                       "The data folder \"%s\" cannot be written: player data, demos "
                                       "and screenshots will not be saved",
                                       native.c_str());
-    // Where the working folder takes no log, the data folder does.
-    if (AppLog::GetInstance()->OpenFailed())
-        AppLog::GetInstance()->Open("");
     return true;
+}
+
+void LumoAppBase::OpenLog()
+{
+    AppLog* log = AppLog::GetInstance();
+    log->Settle();
+    // Where the working folder takes no log, the data folder does.
+    if (log->OpenFailed() && mDataFolderUsed)
+        log->Open("");
 }
 
 void LumoAppBase::ExitWithCode(uint32_t code)
 {
+    // A start that fails before it knows whether another copy runs leaves
+    // its lines all the same, unless a copy that runs holds the log.
+    if (AppLog::GetInstance()->IsHeld())
+        OpenLog();
     ExitProcess(code);
 }
 

@@ -514,6 +514,8 @@ private:
     // Stops the music and lets the picture codec go, both of which a load
     // fills or uses.
     void ReleaseWhatLoadsUse();
+    // Takes the log held since the start, once this copy is the one that runs.
+    void OpenLog();
     // A replay that went into a load its recording never made.
     void EndReplayInUnrecordedLoad();
     void ApplyPlaybackKey(char key);

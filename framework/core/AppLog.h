@@ -21,11 +21,20 @@ public:
     // Replaces any earlier file; lines written while no file is open are lost.
     // Always true: a file that cannot be opened just drops every line. A log
     // that another process holds open is left untouched, and this one stays
-    // closed, which standard error is told.
+    // closed, which standard error is told. While held, only names the file.
     bool Open(const std::string& folder);
+    // From now until Settle or Close, lines are kept in memory and the file is
+    // neither opened nor emptied: a start that may yet hand over to a copy
+    // that runs must not take that copy's log.
+    void Hold();
+    bool IsHeld();
+    // Opens the file last named, the kept lines first. Where it cannot be
+    // opened, the lines stay kept for the next Open.
+    void Settle();
     // Writes on in a log that another process opened and holds: the faulted
     // game's, in its crash reporter. Nothing for -1.
     void Continue(int fd);
+    // Drops the kept lines too.
     void Close();
     bool IsOpen();
     // Whether the last Open found no file it could write (a log that another
@@ -37,10 +46,15 @@ public:
 
 private:
     AppLog() = default;
+    void OpenFile();
 
     std::mutex mMutex;
     Platform::LogFile mFile;
     bool mOpenFailed = false;
+    bool mHeld = false;
+    // Absolute: the working folder may change before the file is opened.
+    std::string mPath;
+    std::string mKept;
 };
 
 } // namespace Lumo

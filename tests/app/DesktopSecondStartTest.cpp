@@ -124,15 +124,7 @@ protected:
     std::string GameLog() const { return LumoTest::ReadFile(mFolder / "program/applog.txt"); }
     std::string StartOutput() const { return LumoTest::ReadFile(mFolder / "start.txt"); }
 
-    // The game's own window.
-    Window GameWindow(Display* x) const
-    {
-        for (Window window : PrivateXServer::ShownWindows(x)) {
-            if (OwnerOf(x, window) == mGame)
-                return window;
-        }
-        return None;
-    }
+    Window GameWindow(Display* x) const { return ShownWindowOf(x, mGame); }
 
     // A start with the runtime folder of that name shows the box that says
     // the program runs but shows no window, and fails once it is closed.
@@ -262,6 +254,44 @@ TEST_F(SecondStart, ASocketLeftByAKilledGameIsTakenOverByTheNext)
     const PlatformTest::XConnection connection;
     ASSERT_NE(connection.get(), nullptr);
     ExpectHandOverToTheGame(connection.get());
+}
+
+// Two starts close together, as a double click makes them, both on one busy
+// processor.
+class TwoStarts : public SecondStart {
+protected:
+    TwoStarts() { mOneProcessor = true; }
+};
+
+// Whichever takes the lock runs and keeps its log whole, from its first line;
+// the other hands over, ends at once and says nothing of the log, which it
+// leaves alone.
+TEST_F(TwoStarts, TheCopyThatRunsKeepsItsLogAndTheOtherLeavesIt)
+{
+    pid_t other = Launch(mRuntime, "start.txt");
+    ASSERT_GT(other, 0);
+    ASSERT_TRUE(WaitUntil(kEndBound, [&] { return ProcessEnded(mGame) || ProcessEnded(other); }))
+        << "neither start ended; the game's output:\n" << Output() << "the other's:\n" << StartOutput();
+    std::string runs = "output.txt", handsOver = "start.txt";
+    if (ProcessEnded(mGame) && !ProcessEnded(other)) {
+        std::swap(mGame, other);
+        std::swap(runs, handsOver);
+        mGroup = mGame;
+    }
+    const std::optional<int> status = AwaitExit(other);
+    const std::string said = LumoTest::ReadFile(mFolder / handsOver);
+    ASSERT_TRUE(status) << said;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "; output:\n" << said;
+    EXPECT_EQ(said.find("The log"), std::string::npos) << said;
+
+    AwaitTitle();
+    EXPECT_TRUE(WaitUntil(kEndBound, [&] { return Count(GameLog(), kHandedOver) > 0; }) &&
+                Count(GameLog(), kHandedOver) == 1)
+        << GameLog() << "the running copy's output:\n" << LumoTest::ReadFile(mFolder / runs);
+    const std::string log = GameLog();
+    EXPECT_EQ(log.rfind("Platform: sdl\r\n", 0), 0u) << log;
+    EXPECT_EQ(log.find("Exit with code"), std::string::npos) << log;
+    EXPECT_EQ(LumoTest::ReadFile(mFolder / runs).find("The log"), std::string::npos);
 }
 
 // Every window on the server, shown or not.

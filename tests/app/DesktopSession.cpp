@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -52,6 +53,35 @@ pid_t OwnerOf(Display* x, Window window)
     if (data)
         XFree(data);
     return owner;
+}
+
+namespace {
+
+// The window among these, or their children, that the process says is its own.
+Window OwnWindowAmong(Display* x, const std::vector<Window>& windows, pid_t process, int depth)
+{
+    for (Window window : windows) {
+        if (OwnerOf(x, window) == process)
+            return window;
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (depth == 0 || !XQueryTree(x, window, &root, &parent, &children, &count) || !children)
+            continue;
+        const std::vector<Window> inside(children, children + count);
+        XFree(children);
+        if (const Window own = OwnWindowAmong(x, inside, process, depth - 1); own != None)
+            return own;
+    }
+    return None;
+}
+
+} // namespace
+
+Window ShownWindowOf(Display* x, pid_t process)
+{
+    // A frame holds its client a level or two down.
+    return OwnWindowAmong(x, PlatformTest::PrivateXServer::ShownWindows(x), process, 2);
 }
 
 void AskToClose(Display* x, Window window)
@@ -176,12 +206,24 @@ pid_t DesktopSession::Launch(const std::string& runtime, const std::string& outp
     // The program finds its archive beside it.
     const std::string folder = std::filesystem::path(program).parent_path().string();
     const std::string log = mFolder / output;
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    if (mOneProcessor) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        ::sched_getaffinity(0, sizeof allowed, &allowed);
+        for (int processor = 0; processor < CPU_SETSIZE && CPU_COUNT(&processors) == 0; ++processor) {
+            if (CPU_ISSET(processor, &allowed))
+                CPU_SET(processor, &processors);
+        }
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         // Only what is safe in a copy of a process with threads, up to the program.
         const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (::setpgid(0, 0) != 0 || out < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(out, STDERR_FILENO) < 0 ||
-            ::chdir(folder.c_str()) != 0 || (mAsOrdinaryUser && !LumoTest::BecomeOrdinaryUser()))
+            ::chdir(folder.c_str()) != 0 || (mAsOrdinaryUser && !LumoTest::BecomeOrdinaryUser()) ||
+            (mOneProcessor && ::sched_setaffinity(0, sizeof processors, &processors) != 0))
             ::_exit(127);
         ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
@@ -222,8 +264,9 @@ bool DesktopSession::SeenWhileTheGameRuns(const std::function<bool()>& seen) con
 
 void DesktopSession::AwaitTitle()
 {
-    ASSERT_TRUE(PlatformTest::PrivateXServer::WaitForPicture([this] { return GameRuns(); }))
-        << "the game drew nothing; output:\n" << Output();
+    ASSERT_TRUE(PlatformTest::PrivateXServer::WaitForPicture([this](Display* x) { return ShownWindowOf(x, mGame); },
+                                                             [this] { return GameRuns(); }))
+        << "the game drew nothing in a window of its own; output:\n" << Output();
     ASSERT_NE(Settings().find("\"InProgress\"=dword:1"), std::string::npos) << "output:\n" << Output();
 }
 

@@ -36,6 +36,9 @@ inline void PrintTo(const Signal& signal, std::ostream* out) { *out << signal.na
 
 // The process a window says it belongs to; 0 where it says nothing.
 pid_t OwnerOf(PlatformTest::XDisplay* x, PlatformTest::XWindow window);
+// The process's own window on the screen: a top-level one, or the client in
+// a window manager's frame; None while it shows none.
+PlatformTest::XWindow ShownWindowOf(PlatformTest::XDisplay* x, pid_t process);
 // What the window's close button sends.
 void AskToClose(PlatformTest::XDisplay* x, PlatformTest::XWindow window);
 // Gone, or only left for its parent to reap.
@@ -80,7 +83,8 @@ protected:
     bool GameRuns() const { return !ProcessEnded(mGame); }
     // Until what is looked for is seen or the game ended; whether it was seen.
     bool SeenWhileTheGameRuns(const std::function<bool()>& seen) const;
-    // The game at its title, its settings marked as in use.
+    // The game at its title, drawn in its own window (not what an earlier
+    // copy left on the screen), its settings marked as in use.
     void AwaitTitle();
     // The processes of the game's group that have not ended (its children
     // that it left behind among them).
@@ -107,6 +111,9 @@ protected:
     std::string mLockFolder;
     bool mAsOrdinaryUser = false;
     bool mWindowManager = false;
+    // Every start runs on one processor, as a busy machine may run two
+    // starts close together.
+    bool mOneProcessor = false;
     std::string mStartSettings = kSettings;
     std::vector<std::string> mArguments;
 };

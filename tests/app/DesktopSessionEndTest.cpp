@@ -124,8 +124,7 @@ TEST_F(DesktopSession, AWindowDestroyedByAnotherProgramEndsTheGame)
     ExpectCleanEnd();
     Start();
     ASSERT_GT(mGame, 0);
-    EXPECT_TRUE(PlatformTest::PrivateXServer::WaitForPicture([this] { return GameRuns(); })) << "output:\n"
-                                                                                              << Output();
+    AwaitTitle();
 }
 
 class EndSignal : public DesktopSession, public ::testing::WithParamInterface<Signal> {};
@@ -233,10 +232,7 @@ TEST_P(KilledUnderABox, TakesTheBoxAlongAndTheNextStartShows)
     mFolder.Write("config/lumo/registry.txt", kSettings);
     Start();
     ASSERT_GT(mGame, 0);
-    const bool shown = SeenWhileTheGameRuns([&] {
-        const std::vector<Window> windows = PlatformTest::PrivateXServer::ShownWindows(x);
-        return std::any_of(windows.begin(), windows.end(), [&](Window w) { return OwnerOf(x, w) == mGame; });
-    });
+    const bool shown = SeenWhileTheGameRuns([&] { return ShownWindowOf(x, mGame) != None; });
     EXPECT_TRUE(shown) << "the next start showed nothing; output:\n" << Output();
 }
 
@@ -296,9 +292,7 @@ TEST_F(LossInTheStart, UnderTheBoxBeforeTheWindow)
         Display* x = connection.get();
         ASSERT_NE(x, nullptr);
         ASSERT_TRUE(WaitUntil(std::chrono::seconds(30), [&] {
-            const std::vector<Window> shown = PlatformTest::PrivateXServer::ShownWindows(x);
-            return !shown.empty() &&
-                   std::none_of(shown.begin(), shown.end(), [&](Window w) { return OwnerOf(x, w) == mGame; });
+            return !PlatformTest::PrivateXServer::ShownWindows(x).empty() && ShownWindowOf(x, mGame) == None;
         })) << "no box; output:\n" << Output();
     }
     mServer->EndServer();

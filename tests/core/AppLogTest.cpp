@@ -84,6 +84,37 @@ TEST_F(AppLogTest, ALogThatAnotherRunHoldsIsLeftAsItIs)
     EXPECT_EQ(ReadFile(mFile), "third run\r\n");
 }
 
+// Held, the log names its file where the start stood and keeps its lines:
+// the file (another run's) stays as it was, open to that run, until the log
+// is settled, which writes the kept lines first; a log closed while held
+// drops them and never touches the file.
+TEST_F(AppLogTest, AHeldLogTouchesNoFileUntilSettled)
+{
+    const std::filesystem::path started = std::filesystem::current_path();
+    for (const bool settled : {true, false}) {
+        SCOPED_TRACE(settled ? "settled" : "closed");
+        mDir.Write("applog.txt", "another run\r\n");
+        std::filesystem::current_path(mDir.Path());
+        mLog->Hold();
+        mLog->Open("");
+        std::filesystem::current_path(started);
+        mLog->Printf(2, "before: %d", 1);
+        EXPECT_EQ(ReadFile(mFile), "another run\r\n");
+        Platform::LogFile other;
+        ASSERT_EQ(other.Open(mFile), Platform::LogFile::OpenResult::Opened);
+        other.Close();
+        mDir.Write("applog.txt", "another run\r\n");
+        if (settled)
+            mLog->Settle();
+        else
+            mLog->Close();
+        mLog->Printf(2, "after");
+        EXPECT_FALSE(mLog->IsHeld());
+        EXPECT_EQ(ReadFile(mFile), settled ? "before: 1\r\nafter\r\n" : "another run\r\n");
+        mLog->Close();
+    }
+}
+
 // A name by which the log would reach another file: that file stays as it
 // was, and the log is a file of its own in the link's place.
 TEST_F(AppLogTest, TheLogIsNeverWrittenThroughALink)

@@ -81,16 +81,24 @@ TEST_F(StartupTest, ASecondInstanceNotifiesTheFirstAndExits)
 // notice, and the start ends quietly; a holder that listens for nothing (a
 // process keeping the lock file locked) leaves the person a box that says
 // why nothing shows, and the start fails, its text on standard error too as
-// no one sees a box here. Either way the holder's log is left alone, nor
-// does the start log elsewhere (standard error says it has none), and the
-// settings are left to the holder.
+// no one sees a box here. Either way the log is left alone, also where the
+// holder has yet to open it, and the start says nothing of it nor logs
+// elsewhere; the settings are left to the holder.
 TEST_F(StartupTest, ASecondStartHandsOverToTheFirstOrSaysWhyNothingShows)
 {
+    const struct {
+        bool listening;
+        bool logOpen;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
     LogFile firstLog;
-    ASSERT_EQ(firstLog.Open(mFolder / "applog.txt"), LogFile::OpenResult::Opened);
-    firstLog.Write("first instance\r\n");
-    for (const bool listening : {false, true}) {
+    for (const auto& [listening, logOpen] : cases) {
         SCOPED_TRACE(listening ? "the first instance holds the lock" : "a holder that listens for nothing");
+        SCOPED_TRACE(logOpen ? "the holder's log is open" : "the holder's log is yet to be opened");
+        if (logOpen)
+            ASSERT_EQ(firstLog.Open(mFolder / "applog.txt"), LogFile::OpenResult::Opened);
+        else
+            firstLog.Close();
+        mFolder.Write("applog.txt", "first instance\r\n");
         HANDLE mutex = nullptr;
         const std::string lockFolder = mFolder / ("lumo-" + std::to_string(::geteuid()));
         ::mkdir(lockFolder.c_str(), 0700);
@@ -121,10 +129,7 @@ TEST_F(StartupTest, ASecondStartHandsOverToTheFirstOrSaysWhyNothingShows)
                 EXPECT_EQ(boxes[0].text, text);
             }
             EXPECT_EQ(said.find("FATAL ERROR: " + text + "\n") != std::string::npos, !listening) << said;
-            EXPECT_NE(said.find("The log \"" + mFolder / "applog.txt" +
-                                "\" is in use by another copy: this copy keeps no log.\n"),
-                      std::string::npos)
-                << said;
+            EXPECT_EQ(said.find("The log"), std::string::npos) << said;
         }
         EXPECT_EQ(StoredInteger("InProgress"), -12345);
         EXPECT_EQ(ReadFile(mFolder / "applog.txt"), "first instance\r\n");

@@ -214,16 +214,21 @@ int PrivateXServer::DestroyShownWindows()
     return int(shown.size());
 }
 
-bool PrivateXServer::WaitForPicture(const std::function<bool()>& coming)
+bool PrivateXServer::WaitForPicture(const std::function<XWindow(XDisplay*)>& window,
+                                    const std::function<bool()>& coming)
 {
-    return WaitUntil(coming, [](Display* display) {
-        const int width = DisplayWidth(display, DefaultScreen(display));
-        const int height = DisplayHeight(display, DefaultScreen(display));
-        XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, unsigned(width), unsigned(height),
+    return WaitUntil(coming, [&](Display* display) {
+        const Window shown = window(display);
+        XWindowAttributes attributes;
+        if (shown == None || !XGetWindowAttributes(display, shown, &attributes) ||
+            attributes.map_state != IsViewable)
+            return false;
+        // Fails, and is asked again, while the window stands partly off the screen.
+        XImage* image = XGetImage(display, shown, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
                                   AllPlanes, ZPixmap);
         bool drawn = false;
-        for (int y = 0; image && y < height && !drawn; ++y) {
-            for (int x = 0; x < width && !drawn; ++x)
+        for (int y = 0; image && y < attributes.height && !drawn; ++y) {
+            for (int x = 0; x < attributes.width && !drawn; ++x)
                 drawn = XGetPixel(image, x, y) != 0;
         }
         if (image)

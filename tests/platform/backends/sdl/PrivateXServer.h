@@ -69,9 +69,10 @@ public:
     // Destroys every window shown on the screen from a connection of its
     // own, as another program may; how many there were.
     static int DestroyShownWindows();
-    // Waits, while the condition holds, until something is drawn on the
-    // screen (a pixel that is not black); false when nothing was.
-    static bool WaitForPicture(const std::function<bool()>& coming);
+    // Waits, while the condition holds, until something is drawn (a pixel
+    // that is not black) in the window that the finder names (None while
+    // there is none); false when nothing was.
+    static bool WaitForPicture(const std::function<XWindow(XDisplay*)>& window, const std::function<bool()>& coming);
 
 private:
     void StartServer(const std::string& screen);
