@@ -309,91 +309,123 @@ TEST(InstanceMutex, TheLockIsKeptInAFolderOfTheUsersAloneAndNoOtherFolderIsChang
     // the ordinary user may pass through.
     LumoTest::TempFolder others;
     ::chmod(others.Path().c_str(), 0755);
-    const std::string taken = "/lumo-" + std::to_string(LumoTest::kOrdinaryId);
-    const std::pair<const char*, mode_t> othersFolders[] = {{"shared", 01777}, {"tmp", 01777}, {"closed", 0755}};
+    // The name of the ordinary user's own folder in a runtime folder.
+    const std::string own = "/lumo-" + std::to_string(root ? LumoTest::kOrdinaryId : ::geteuid());
+    const std::pair<const char*, mode_t> othersFolders[] = {
+        {"shared", 01777}, {"tmp", 01777}, {"planted", 01777}, {"early", 01777}, {"closed", 0755}};
     for (const auto& [name, mode] : othersFolders) {
         ASSERT_EQ(::mkdir((others / name).c_str(), 0700), 0);
         ::chmod((others / name).c_str(), mode);
     }
-    ASSERT_EQ(::mkdir((others.Path() + "/tmp" + taken).c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((others.Path() + "/tmp" + own).c_str(), 0700), 0);
+    // Another user's link by the user's name, to a folder of the user's that
+    // no one else may enter (as ~/.ssh is).
+    std::filesystem::create_directory_symlink(folder / "private", others.Path() + "/planted" + own);
     const std::string cache = folder / ("cache/" + std::string(100, 'c'));
     char host[256] = {};
     ::gethostname(host, sizeof(host) - 1);
     const std::string cached = cache + "/lumo-runtime-" + host;
+    const struct Case {
+        const char* what;
+        std::string runtime; // empty: none set
+        std::string temporary;
+        std::string cacheHome;
+        std::string lockFolder; // empty: none
+        bool anotherUser;       // the case needs one
+        bool byRoot;            // root starts, where the ordinary user does not
+    } cases[] = {
+        {"none set", "", folder / "tmp", cache, folder.Path() + "/tmp" + own, false, false},
+        {"the user's own, open to others", folder / "open", "", cache, folder.Path() + "/open" + own, false, false},
+        {"a shared folder of mode 1777", others / "shared", "", cache, others.Path() + "/shared" + own, true, false},
+        {"another user's", others / "closed", "", cache, cached, true, false},
+        {"none set, and lumo-UID in the temporary folder another user's", "", others / "tmp", cache, cached, true,
+         false},
+        {"lumo-UID a link to a folder of the user's", folder / "linked", "", cache, cached, false, false},
+        {"lumo-UID in a shared folder a link to a folder of the user's alone", others / "planted", "", cache, cached,
+         false, false},
+        {"lumo-UID the user's, but open to others", folder / "loose", "", cache, cached, false, false},
+        {"no folder of the user's alone to be had", others / "closed", "", others / "closed/cache", "", true, false},
+        // Root may enter any folder: only the owner tells it the folder is not its own.
+        {"lumo-0 an ordinary user's, made before root starts", others / "early", "", others / "cache",
+         others / ("cache/lumo-runtime-" + std::string(host)), true, true},
+    };
+    const auto expectLock = [&](const Case& c) {
+        SCOPED_TRACE(c.what);
+        const ScopedVariable runtime("XDG_RUNTIME_DIR", c.runtime.empty() ? nullptr : c.runtime.c_str());
+        const ScopedVariable temporary("TMPDIR", c.temporary.empty() ? nullptr : c.temporary.c_str());
+        const ScopedVariable cacheHome("XDG_CACHE_HOME", c.cacheHome.c_str());
+        const std::string around = c.runtime.empty() ? c.temporary : c.runtime;
+        struct stat before, after;
+        ASSERT_EQ(::stat(around.c_str(), &before), 0);
+        std::vector<std::string> logged;
+        const LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
+        bool exists = true;
+        HANDLE first = CreateMutexA("Zentrova/Mutex", &exists);
+        EXPECT_FALSE(exists);
+        if (c.lockFolder.empty()) {
+            EXPECT_EQ(first, nullptr);
+            ASSERT_FALSE(logged.empty());
+            EXPECT_EQ(logged.back(), "No private folder for the instance lock: a second start runs a second copy");
+        } else {
+            ASSERT_NE(first, nullptr);
+            struct stat lockFolder;
+            ASSERT_EQ(::lstat(c.lockFolder.c_str(), &lockFolder), 0);
+            EXPECT_TRUE(S_ISDIR(lockFolder.st_mode));
+            EXPECT_EQ(lockFolder.st_mode & 07777, 0700u);
+            EXPECT_TRUE(IsSocket(c.lockFolder + "/Zentrova_Mutex.sock"));
+            EXPECT_EQ(logged.empty(), c.lockFolder != c.cacheHome + "/lumo-runtime-" + host)
+                << (logged.empty() ? "" : logged[0]);
+            HANDLE second = CreateMutexA("Zentrova/Mutex", &exists);
+            EXPECT_TRUE(exists);
+            EXPECT_TRUE(HandOverToHolders("notifyzentrova", 0, 0));
+            EXPECT_EQ(TakeHandedOver().size(), 1u);
+            CloseHandle(second);
+        }
+        SetLogHook(previous);
+        CloseHandle(first);
+        ASSERT_EQ(::stat(around.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+    };
     const LumoTest::ChildEnd end = LumoTest::RunAsOrdinaryUser(folder.Path(), [&] {
-        const std::string own = "/lumo-" + std::to_string(::geteuid());
         for (const char* made : {"tmp", "open", "linked", "elsewhere", "loose", "loose/lumo-x"}) {
             ASSERT_EQ(::mkdir((folder / made).c_str(), 0755), 0);
             ASSERT_EQ(::chmod((folder / made).c_str(), 0755), 0);
         }
+        ASSERT_EQ(::mkdir((folder / "private").c_str(), 0700), 0);
         std::filesystem::rename(folder / "loose/lumo-x", folder.Path() + "/loose" + own);
         std::filesystem::create_directory_symlink(folder / "elsewhere", folder.Path() + "/linked" + own);
-        const struct {
-            const char* what;
-            std::string runtime; // empty: none set
-            std::string temporary;
-            std::string cacheHome;
-            std::string lockFolder; // empty: none
-            bool anotherUser;       // the case needs one
-        } cases[] = {
-            {"none set", "", folder / "tmp", cache, folder.Path() + "/tmp" + own, false},
-            {"the user's own, open to others", folder / "open", "", cache, folder.Path() + "/open" + own, false},
-            {"a shared folder of mode 1777", others / "shared", "", cache, others.Path() + "/shared" + own, true},
-            {"another user's", others / "closed", "", cache, cached, true},
-            {"none set, and lumo-UID in the temporary folder another user's", "", others / "tmp", cache, cached,
-             true},
-            {"lumo-UID a link to a folder of the user's", folder / "linked", "", cache, cached, false},
-            {"lumo-UID the user's, but open to others", folder / "loose", "", cache, cached, false},
-            {"no folder of the user's alone to be had", others / "closed", "", others / "closed/cache", "", true},
-        };
         const ScopedVariable home("HOME", folder.Path().c_str());
-        for (const auto& c : cases) {
-            if (c.anotherUser && !root)
-                continue;
-            SCOPED_TRACE(c.what);
-            const ScopedVariable runtime("XDG_RUNTIME_DIR", c.runtime.empty() ? nullptr : c.runtime.c_str());
-            const ScopedVariable temporary("TMPDIR", c.temporary.empty() ? nullptr : c.temporary.c_str());
-            const ScopedVariable cacheHome("XDG_CACHE_HOME", c.cacheHome.c_str());
-            const std::string around = c.runtime.empty() ? c.temporary : c.runtime;
-            struct stat before, after;
-            ASSERT_EQ(::stat(around.c_str(), &before), 0);
-            std::vector<std::string> logged;
-            const LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
-            bool exists = true;
-            HANDLE first = CreateMutexA("Zentrova/Mutex", &exists);
-            EXPECT_FALSE(exists);
-            if (c.lockFolder.empty()) {
-                EXPECT_EQ(first, nullptr);
-                ASSERT_FALSE(logged.empty());
-                EXPECT_EQ(logged.back(), "No private folder for the instance lock: a second start runs a second copy");
-            } else {
-                ASSERT_NE(first, nullptr);
-                struct stat lockFolder;
-                ASSERT_EQ(::lstat(c.lockFolder.c_str(), &lockFolder), 0);
-                EXPECT_TRUE(S_ISDIR(lockFolder.st_mode));
-                EXPECT_EQ(lockFolder.st_mode & 07777, 0700u);
-                EXPECT_TRUE(IsSocket(c.lockFolder + "/Zentrova_Mutex.sock"));
-                EXPECT_EQ(logged.empty(), c.lockFolder != cached) << (logged.empty() ? "" : logged[0]);
-                HANDLE second = CreateMutexA("Zentrova/Mutex", &exists);
-                EXPECT_TRUE(exists);
-                EXPECT_TRUE(HandOverToHolders("notifyzentrova", 0, 0));
-                EXPECT_EQ(TakeHandedOver().size(), 1u);
-                CloseHandle(second);
-            }
-            SetLogHook(previous);
-            CloseHandle(first);
-            ASSERT_EQ(::stat(around.c_str(), &after), 0);
-            EXPECT_EQ(after.st_mode, before.st_mode);
-            EXPECT_EQ(after.st_uid, before.st_uid);
+        for (const Case& c : cases) {
+            if (!c.byRoot && (root || !c.anotherUser))
+                expectLock(c);
         }
         EXPECT_TRUE(std::filesystem::is_empty(folder / "elsewhere"));
-        struct stat loose;
+        EXPECT_TRUE(std::filesystem::is_empty(folder / "private"));
+        struct stat loose, kept;
         ASSERT_EQ(::stat((folder.Path() + "/loose" + own).c_str(), &loose), 0);
         EXPECT_EQ(loose.st_mode & 07777, 0755u);
+        ASSERT_EQ(::stat((folder / "private").c_str(), &kept), 0);
+        EXPECT_EQ(kept.st_mode & 07777, 0700u);
+        EXPECT_EQ(kept.st_uid, ::geteuid());
     });
     EXPECT_EQ(end.exitCode, 0);
     EXPECT_TRUE(std::filesystem::is_empty(others / "closed"));
-    EXPECT_TRUE(std::filesystem::is_empty(others.Path() + "/tmp" + taken));
+    EXPECT_TRUE(std::filesystem::is_empty(others.Path() + "/tmp" + own));
+    if (!root)
+        GTEST_SKIP() << "the cases of another user's folders are set up by root";
+    const std::string early = others / "early/lumo-0";
+    ASSERT_EQ(::mkdir(early.c_str(), 0700), 0);
+    ASSERT_EQ(::lchown(early.c_str(), LumoTest::kOrdinaryId, LumoTest::kOrdinaryId), 0);
+    for (const Case& c : cases) {
+        if (c.byRoot)
+            expectLock(c);
+    }
+    struct stat about;
+    ASSERT_EQ(::stat(early.c_str(), &about), 0);
+    EXPECT_EQ(about.st_uid, LumoTest::kOrdinaryId);
+    EXPECT_EQ(about.st_mode & 07777, 0700u);
+    EXPECT_TRUE(std::filesystem::is_empty(early));
 }
 
 // A holder that cannot listen still runs, and says why later starts will
