@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -113,6 +116,40 @@ TEST_F(AppLogTest, AHeldLogTouchesNoFileUntilSettled)
         EXPECT_EQ(ReadFile(mFile), settled ? "before: 1\r\nafter\r\n" : "another run\r\n");
         mLog->Close();
     }
+}
+
+// A copy of the process (a message box's, the GL probe's) keeps no hold on
+// the log: once the program lets it go, the next run has it, though the copy
+// lives on.
+TEST_F(AppLogTest, ACopyOfTheProcessDoesNotHoldTheLog)
+{
+    mLog->Open(mDir.Path() + "/");
+    int running[2];
+    int started[2];
+    ASSERT_EQ(::pipe(running), 0);
+    ASSERT_EQ(::pipe(started), 0);
+    const pid_t copy = ::fork();
+    if (copy == 0) {
+        // The copy is under way once fork() returns in it: the log is let go by then.
+        char end = 0;
+        ::close(running[1]);
+        ::close(started[0]);
+        ::close(started[1]);
+        ::_exit(::read(running[0], &end, 1) == 0 ? 0 : 1);
+    }
+    ::close(running[0]);
+    ::close(started[1]);
+    ASSERT_GT(copy, 0);
+    char none = 0;
+    EXPECT_EQ(::read(started[0], &none, 1), 0);
+    ::close(started[0]);
+    mLog->Close();
+    Platform::LogFile next;
+    EXPECT_EQ(next.Open(mFile), Platform::LogFile::OpenResult::Opened);
+    ::close(running[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(copy, &status, 0), copy);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // A name by which the log would reach another file: that file stays as it
