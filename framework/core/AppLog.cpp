@@ -4,8 +4,6 @@
 #include "platform/process/CrashReporterProcess.h"
 #include "platform/storage/Files.h"
 
-#include <pthread.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -15,16 +13,6 @@ namespace Lumo {
 AppLog* AppLog::GetInstance()
 {
     static AppLog instance;
-    // A copy of the process that fork() makes (the GL probe, a message box)
-    // lets go of the log, which is the program's alone: the lock on it would
-    // outlive a program killed before the copy ends, and the next start would
-    // keep no log.
-    [[maybe_unused]] static const int copiesLetGo = ::pthread_atfork(
-        [] { instance.mMutex.lock(); }, [] { instance.mMutex.unlock(); },
-        [] {
-            instance.mFile.Close();
-            instance.mMutex.unlock();
-        });
     return &instance;
 }
 

@@ -1,13 +1,43 @@
 #include "platform/storage/LogFile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <set>
 
 namespace Platform {
+
+namespace {
+
+std::mutex gOpenMutex;
+// The descriptors of the open files.
+std::set<int*> gOpen;
+
+void LockForFork() { gOpenMutex.lock(); }
+void UnlockAfterFork() { gOpenMutex.unlock(); }
+void LetGoInCopy()
+{
+    for (int* fd : gOpen) {
+        ::close(*fd);
+        *fd = -1;
+    }
+    gOpen.clear();
+    gOpenMutex.unlock();
+}
+
+void Keep(int* fd)
+{
+    [[maybe_unused]] static const int copiesLetGo = ::pthread_atfork(LockForFork, UnlockAfterFork, LetGoInCopy);
+    std::lock_guard<std::mutex> hold(gOpenMutex);
+    gOpen.insert(fd);
+}
+
+} // namespace
 
 LogFile::~LogFile() { Close(); }
 
@@ -39,6 +69,7 @@ LogFile::OpenResult LogFile::Open(const std::string& path)
             return OpenResult::Failed;
         }
         mFd = fd;
+        Keep(&mFd);
         return OpenResult::Opened;
     }
     return OpenResult::Failed;
@@ -48,10 +79,14 @@ void LogFile::Adopt(int fd)
 {
     Close();
     mFd = fd;
+    if (mFd >= 0)
+        Keep(&mFd);
 }
 
 void LogFile::Close()
 {
+    std::lock_guard<std::mutex> hold(gOpenMutex);
+    gOpen.erase(&mFd);
     if (mFd >= 0)
         ::close(mFd);
     mFd = -1;

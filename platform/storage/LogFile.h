@@ -8,7 +8,10 @@ namespace Platform {
 // lock on it and only then empties it, so a second process that opens the
 // same file finds it in use and leaves it as it is. A link by the file's name
 // is replaced by a file of the log's own, never written through; anything
-// but a plain file is refused.
+// but a plain file is refused. A copy of the process that fork() makes (the
+// GL probe, a message box) lets go of the file, which is the program's
+// alone: the lock would outlive a program killed before its copy ends, and
+// keep the next start from its log.
 class LogFile {
 public:
     enum class OpenResult { Opened, InUse, Failed };

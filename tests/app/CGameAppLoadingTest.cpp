@@ -1,4 +1,5 @@
 #include "app/CGameApp.h"
+#include "framework/core/AppLog.h"
 #include "framework/core/UserDataFolder.h"
 #include "platform/storage/Files.h"
 #include "game/board/play/CBall.h"
@@ -34,6 +35,8 @@ namespace {
 // The game application with its message boxes and shutdown requests kept.
 class RecordingGame : public CGameApp {
 public:
+    // Never started, so never told it runs alone: it takes its log at once.
+    RecordingGame() { Lumo::AppLog::GetInstance()->Settle(); }
     void ShowFatalErrorA(const std::string& text) override { mFatalErrors.push_back(text); }
     void RequestShutdown() override { ++mShutdownRequests; }
 

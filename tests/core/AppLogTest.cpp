@@ -1,11 +1,9 @@
 #include "framework/core/AppLog.h"
 #include "framework/core/UserDataFolder.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -124,32 +122,11 @@ TEST_F(AppLogTest, AHeldLogTouchesNoFileUntilSettled)
 TEST_F(AppLogTest, ACopyOfTheProcessDoesNotHoldTheLog)
 {
     mLog->Open(mDir.Path() + "/");
-    int running[2];
-    int started[2];
-    ASSERT_EQ(::pipe(running), 0);
-    ASSERT_EQ(::pipe(started), 0);
-    const pid_t copy = ::fork();
-    if (copy == 0) {
-        // The copy is under way once fork() returns in it: the log is let go by then.
-        char end = 0;
-        ::close(running[1]);
-        ::close(started[0]);
-        ::close(started[1]);
-        ::_exit(::read(running[0], &end, 1) == 0 ? 0 : 1);
-    }
-    ::close(running[0]);
-    ::close(started[1]);
-    ASSERT_GT(copy, 0);
-    char none = 0;
-    EXPECT_EQ(::read(started[0], &none, 1), 0);
-    ::close(started[0]);
+    LumoTest::IdleCopy copy;
     mLog->Close();
     Platform::LogFile next;
     EXPECT_EQ(next.Open(mFile), Platform::LogFile::OpenResult::Opened);
-    ::close(running[1]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(copy, &status, 0), copy);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(copy.End(), 0);
 }
 
 // A name by which the log would reach another file: that file stays as it

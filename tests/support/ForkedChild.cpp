@@ -57,4 +57,42 @@ ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body
     return end;
 }
 
+IdleCopy::IdleCopy(const std::function<void()>& first)
+{
+    int running[2];
+    int started[2];
+    if (::pipe(running) != 0 || ::pipe(started) != 0)
+        std::abort();
+    mCopy = ::fork();
+    if (mCopy == 0) {
+        ::close(running[1]);
+        ::close(started[0]);
+        if (first)
+            first();
+        ::close(started[1]);
+        char end = 0;
+        ::_exit(::read(running[0], &end, 1) == 0 ? 0 : 1);
+    }
+    ::close(running[0]);
+    ::close(started[1]);
+    mRunning = running[1];
+    char none = 0;
+    if (mCopy < 0 || ::read(started[0], &none, 1) != 0)
+        std::abort();
+    ::close(started[0]);
+}
+
+IdleCopy::~IdleCopy() { End(); }
+
+int IdleCopy::End()
+{
+    if (mCopy <= 0)
+        return -1;
+    ::close(mRunning);
+    int status = -1;
+    ::waitpid(mCopy, &status, 0);
+    mCopy = -1;
+    return status;
+}
+
 } // namespace LumoTest

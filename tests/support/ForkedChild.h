@@ -24,4 +24,23 @@ ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body
 ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body,
                     const std::function<void(pid_t child)>& watch);
 
+// A copy of this process that fork() makes, idle until it is let end. Once
+// the constructor returns, its fork handlers have run in it, and what it does
+// first is done.
+class IdleCopy {
+public:
+    // What the copy does first.
+    explicit IdleCopy(const std::function<void()>& first = {});
+    ~IdleCopy();
+    IdleCopy(const IdleCopy&) = delete;
+    IdleCopy& operator=(const IdleCopy&) = delete;
+
+    // Lets the copy end and waits for it: its wait status, 0 for a clean end.
+    int End();
+
+private:
+    pid_t mCopy = -1;
+    int mRunning = -1;
+};
+
 } // namespace LumoTest

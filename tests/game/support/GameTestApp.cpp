@@ -1,5 +1,7 @@
 #include "tests/game/support/GameTestApp.h"
 
+#include "framework/core/AppLog.h"
+
 #include "framework/audio/SoundManager.h"
 #include "framework/graphics/images/MemoryImage.h"
 
@@ -23,6 +25,8 @@ std::string PictureKey(const std::string& name)
 
 GameTestApp::GameTestApp()
 {
+    // Never started, so never told it runs alone: it takes its log at once.
+    Lumo::AppLog::GetInstance()->Settle();
     mProductName = "ZentrovaTest";
     mCompanyName = "TestCompany";
     mRegKey = "TestCompany\\ZentrovaTest";

@@ -2,6 +2,7 @@
 #include "platform/process/InstanceMutex.h"
 #include "platform/process/Log.h"
 #include "platform/process/Process.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnprivilegedChild.h"
@@ -141,26 +142,8 @@ TEST(InstanceMutex, ACopyOfTheProcessDoesNotHoldTheLock)
     bool exists = true;
     HANDLE first = CreateMutexA("Zentrova/Mutex", &exists);
     ASSERT_FALSE(exists);
-    int running[2];
-    int started[2];
-    ASSERT_EQ(::pipe(running), 0);
-    ASSERT_EQ(::pipe(started), 0);
-    const pid_t copy = ::fork();
-    if (copy == 0) {
-        // The copy is under way once fork() returns in it: the lock is let go by then.
-        char end = 0;
-        CloseHandle(first);
-        ::close(running[1]);
-        ::close(started[0]);
-        ::close(started[1]);
-        ::_exit(::read(running[0], &end, 1) == 0 ? 0 : 1);
-    }
-    ::close(running[0]);
-    ::close(started[1]);
-    ASSERT_GT(copy, 0);
-    char none = 0;
-    EXPECT_EQ(::read(started[0], &none, 1), 0);
-    ::close(started[0]);
+    // A copy that closes the handle as well leaves the program its socket.
+    LumoTest::IdleCopy copy([first] { CloseHandle(first); });
     HANDLE second = CreateMutexA("Zentrova/Mutex", &exists);
     EXPECT_TRUE(exists);
     EXPECT_TRUE(HandOverToHolders("notify", 0, 0));
@@ -170,10 +153,7 @@ TEST(InstanceMutex, ACopyOfTheProcessDoesNotHoldTheLock)
     HANDLE next = CreateMutexA("Zentrova/Mutex", &exists);
     EXPECT_FALSE(exists);
     CloseHandle(next);
-    ::close(running[1]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(copy, &status, 0), copy);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(copy.End(), 0);
 }
 
 // A link planted by the lock's name makes no file where it leads; the
