@@ -34,8 +34,7 @@ struct Signal {
 
 inline void PrintTo(const Signal& signal, std::ostream* out) { *out << signal.name; }
 
-// The process a window says it belongs to; 0 where it says nothing.
-pid_t OwnerOf(PlatformTest::XDisplay* x, PlatformTest::XWindow window);
+using PlatformTest::OwnerOf;
 // What the window's close button sends.
 void AskToClose(PlatformTest::XDisplay* x, PlatformTest::XWindow window);
 // Gone, or only left for its parent to reap.
