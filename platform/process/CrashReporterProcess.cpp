@@ -27,7 +27,6 @@ constexpr uint32_t kMagic = 0x4C43524Bu;
 constexpr int kChannelFd = 0;
 // Out of the way of the number the reporter's channel takes.
 constexpr int kHighFd = 100;
-constexpr size_t kKitCapacity = 32 * 1024;
 // A reporter that has not read its record by then is taken for one that
 // could not start. One that fails to start closes the channel at once; one
 // that is still loading the program (the fault came early, on a busy
@@ -52,7 +51,7 @@ constexpr int kHandedFds = 3;
 CrashReporter gReporter = nullptr;
 
 // Two kits: the fault reads the one not being written.
-char gKits[2][kKitCapacity];
+char gKits[2][kCrashReporterKitCapacity];
 size_t gKitLengths[2] = {0, 0};
 std::atomic<int> gKitShown{0};
 std::atomic<bool> gKitFrozen{false};
@@ -215,6 +214,13 @@ bool ReceiveHeader(FaultHeader* header, int (&fds)[kHandedFds])
            ReadAll(kChannelFd, reinterpret_cast<char*>(header) + got, sizeof *header - size_t(got), kStartMillis);
 }
 
+// Safe in a signal handler.
+bool HandOver(int channel, const FaultHeader& header, const int (&fds)[kHandedFds], const char* kit)
+{
+    return fds[kMapsSlot] >= 0 && fds[kFolderSlot] >= 0 && fds[kLogSlot] >= 0 && SendHeader(channel, header, fds) &&
+           WriteAll(channel, kit, header.kitLength);
+}
+
 std::string ReadWhole(int fd)
 {
     std::string text;
@@ -256,7 +262,7 @@ void RunCrashReporterIfAsked(int argc, char** argv)
     FaultHeader header = {};
     int fds[kHandedFds] = {-1, -1, -1};
     // The program's end without a fault closes the channel.
-    if (!ReceiveHeader(&header, fds) || header.magic != kMagic || header.kitLength > kKitCapacity ||
+    if (!ReceiveHeader(&header, fds) || header.magic != kMagic || header.kitLength > kCrashReporterKitCapacity ||
         header.faulted != program || ::getppid() != program)
         ::_exit(0);
     for (const int number : kSessionSignals)
@@ -308,7 +314,7 @@ void SetCrashReporterKit(const std::string& kit)
     if (gKitFrozen)
         return;
     const int slot = 1 - gKitShown.load();
-    gKitLengths[slot] = std::min(kit.size(), kKitCapacity);
+    gKitLengths[slot] = std::min(kit.size(), kCrashReporterKitCapacity);
     std::memcpy(gKits[slot], kit.data(), gKitLengths[slot]);
     gKitShown = slot;
 }
@@ -375,10 +381,8 @@ pid_t StartCrashReporterProcess(const ExceptionRecord& record)
                                 ::getpid(),   record};
     uint32_t started = 0;
     gChannel = reporter.channel;
-    const bool handed = fds[kMapsSlot] >= 0 && fds[kFolderSlot] >= 0 && fds[kLogSlot] >= 0 &&
-                        SendHeader(reporter.channel, header, fds) &&
-                        WriteAll(reporter.channel, gKits[kitShown], header.kitLength) &&
-                        AwaitCrashReporterWord(kStartMillis, &started);
+    const bool handed =
+        HandOver(reporter.channel, header, fds, gKits[kitShown]) && AwaitCrashReporterWord(kStartMillis, &started);
     for (const int fd : {fds[kMapsSlot], fds[kFolderSlot], log >= 0 ? -1 : fds[kLogSlot]}) {
         if (fd >= 0)
             ::close(fd);
@@ -400,6 +404,19 @@ bool AwaitCrashReporterWord(int timeoutMillis, uint32_t* seconds)
 bool AskFaultedProcessForTime(uint32_t seconds)
 {
     return gIsReporter && WriteAll(kChannelFd, &seconds, sizeof seconds);
+}
+
+bool HandFaultToCrashReporter(int channel, int folder, pid_t faulted, bool marked, const std::string& kit)
+{
+    const int fds[kHandedFds] = {::open("/proc/self/maps", O_RDONLY | O_CLOEXEC), folder,
+                                 ::open("/dev/null", O_RDONLY | O_CLOEXEC)};
+    const FaultHeader header = {marked ? kMagic : ~kMagic, 0, 0, uint32_t(kit.size()), faulted, ExceptionRecord{}};
+    const bool handed = HandOver(channel, header, fds, kit.data());
+    for (const int fd : {fds[kMapsSlot], fds[kLogSlot]}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return handed;
 }
 
 } // namespace Platform

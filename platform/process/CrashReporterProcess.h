@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,8 @@ bool RegisterCrashReporter(CrashReporter reporter);
 // and ends the process; otherwise returns at once.
 void RunCrashReporterIfAsked(int argc, char** argv);
 
+// What the reporter is given of a kit at most.
+constexpr size_t kCrashReporterKitCapacity = 32 * 1024;
 // Copied; a later call replaces it. Ignored once a fault is being handled.
 void SetCrashReporterKit(const std::string& kit);
 // The log the reporter writes to, handed over open; -1 for none.
@@ -65,5 +68,11 @@ pid_t StartCrashReporterProcess(const ExceptionRecord& record);
 bool AwaitCrashReporterWord(int timeoutMillis, uint32_t* seconds);
 // In the reporter: asks the faulted process for that many more seconds.
 bool AskFaultedProcessForTime(uint32_t seconds);
+
+// For tests of what a reporter takes: hands the reporter on the channel a
+// fault as a faulted process does, with the folder for its report and the
+// kit given, naming that process as the faulted one, its header marked as
+// one or not.
+bool HandFaultToCrashReporter(int channel, int folder, pid_t faulted, bool marked, const std::string& kit);
 
 } // namespace Platform

@@ -2,7 +2,6 @@
 
 #include "tests/support/UnprivilegedChild.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
@@ -38,22 +37,6 @@ bool ReadStat(const std::string& path, char* state, pid_t* group)
 }
 
 } // namespace
-
-pid_t OwnerOf(Display* x, Window window)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    pid_t owner = 0;
-    if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success &&
-        data && count == 1 && format == 32)
-        owner = pid_t(*reinterpret_cast<unsigned long*>(data));
-    if (data)
-        XFree(data);
-    return owner;
-}
 
 namespace {
 

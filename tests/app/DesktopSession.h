@@ -34,8 +34,7 @@ struct Signal {
 
 inline void PrintTo(const Signal& signal, std::ostream* out) { *out << signal.name; }
 
-// The process a window says it belongs to; 0 where it says nothing.
-pid_t OwnerOf(PlatformTest::XDisplay* x, PlatformTest::XWindow window);
+using PlatformTest::OwnerOf;
 // The process's own window on the screen: a top-level one, or the client in
 // a window manager's frame; None while it shows none.
 PlatformTest::XWindow ShownWindowOf(PlatformTest::XDisplay* x, pid_t process);

@@ -72,6 +72,7 @@ constexpr auto kReportBound = std::chrono::seconds(3);
 constexpr int kFaultingUpdate = 5;
 // The application's start on a busy machine.
 constexpr auto kStartBound = std::chrono::seconds(30);
+constexpr char kCrashTitle[] = "Fatal Error!";
 
 struct LockCase {
     const char* name;
@@ -108,18 +109,22 @@ bool WaitUntil(std::chrono::steady_clock::time_point deadline, const std::functi
 
 // The report is made and shown by a process of its own, which waits on
 // nothing the faulted one holds: whatever lock the fault comes under, the
-// player has the whole report and the crash window at once. A first signal
-// that ends the session then closes the window, and the game ends with its
-// fault's own signal.
+// player has the whole report and the crash window at once, the reporter's
+// alone (the faulted process shows none, not even for a moment). A first
+// signal that ends the session then closes the window, and the game ends
+// with its fault's own signal.
 TEST_P(CrashUnderLocksTest, TheWholeReportAndTheWindowComeAtOnce)
 {
     const LockCase& c = GetParam();
     PlatformTest::PrivateXServer server(false);
     ASSERT_EQ(server.Failure(), "");
+    // From before the application shows its window to its end.
+    PlatformTest::ShownWindowWatch windows;
     const std::string marker = mFolder / "faulting";
     bool started = false;
     bool whole = false;
     bool shown = false;
+    pid_t faulted = 0;
     // The child faults on its main thread, whose arena is the one that every
     // thread shares once there may be no more of them.
     const LumoTest::ChildEnd end = RunInChild(
@@ -144,6 +149,7 @@ TEST_P(CrashUnderLocksTest, TheWholeReportAndTheWindowComeAtOnce)
             app->Run();
         },
         [&](pid_t child) {
+            faulted = child;
             started = WaitUntil(std::chrono::steady_clock::now() + kStartBound,
                                 [&] { return std::filesystem::exists(marker); });
             const auto fault = std::chrono::steady_clock::now();
@@ -153,8 +159,10 @@ TEST_P(CrashUnderLocksTest, TheWholeReportAndTheWindowComeAtOnce)
                 return ReadFile(mFolder / "crash.txt").find("\r\nSystem Ver: ") != std::string::npos;
             });
             shown = started && x && WaitUntil(fault + kReportBound, [&] {
-                return PlatformTest::PrivateXServer::WindowShown(x, "Fatal Error!");
+                return PlatformTest::PrivateXServer::WindowShown(x, kCrashTitle);
             });
+            // While the reporter's window is up to be read.
+            windows.Read();
             ::kill(child, SIGTERM);
         });
     ASSERT_TRUE(started) << "the application did not start";
@@ -162,6 +170,16 @@ TEST_P(CrashUnderLocksTest, TheWholeReportAndTheWindowComeAtOnce)
     EXPECT_TRUE(shown);
     ASSERT_FALSE(end.timedOut);
     EXPECT_EQ(end.signal, c.signal);
+    // Of the windows shown up to the application's end, all but its own.
+    std::vector<PlatformTest::ShownWindowWatch::Shown> crashWindows;
+    for (const auto& window : windows.Read()) {
+        if (window.owner != faulted || window.title == kCrashTitle)
+            crashWindows.push_back(window);
+    }
+    ASSERT_EQ(crashWindows.size(), 1u) << testing::PrintToString(crashWindows);
+    EXPECT_EQ(crashWindows[0].title, kCrashTitle);
+    EXPECT_GT(crashWindows[0].owner, 0);
+    EXPECT_NE(crashWindows[0].owner, faulted);
 
     const std::string report = ReadFile(mFolder / "crash.txt");
     EXPECT_NE(report.find("\r\nModule: "), report.find("\r\nModule: \r\n")) << report;

@@ -135,6 +135,53 @@ XConnection::~XConnection()
     XCloseDisplay(mDisplay);
 }
 
+pid_t OwnerOf(Display* display, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    pid_t owner = 0;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        data && count == 1 && format == 32)
+        owner = pid_t(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return owner;
+}
+
+ShownWindowWatch::ShownWindowWatch()
+{
+    if (Display* display = mConnection.get()) {
+        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+        XSync(display, False);
+    }
+}
+
+const std::vector<ShownWindowWatch::Shown>& ShownWindowWatch::Read()
+{
+    Display* display = mConnection.get();
+    if (!display)
+        return mShown;
+    // The round trip brings every map the server made before it.
+    XSync(display, False);
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        const Window window = event.xmap.window;
+        if (event.type != MapNotify ||
+            std::any_of(mShown.begin(), mShown.end(), [&](const Shown& seen) { return seen.window == window; }))
+            continue;
+        char* name = nullptr;
+        const std::string title = XFetchName(display, window, &name) && name ? name : "";
+        if (name)
+            XFree(name);
+        mShown.push_back(Shown{window, title, OwnerOf(display, window)});
+    }
+    return mShown;
+}
+
 std::vector<Window> PrivateXServer::ShownWindows(Display* display)
 {
     Window root = 0, parent = 0;

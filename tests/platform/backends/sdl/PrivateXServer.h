@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -36,6 +37,41 @@ public:
 private:
     XDisplay* mDisplay;
 };
+
+// The process a window says it belongs to (its _NET_WM_PID); 0 where it says
+// nothing or is gone.
+pid_t OwnerOf(XDisplay* display, XWindow window);
+
+// Every top-level window that clients show on a display without a window
+// manager from the watch's making on, each once, in the order shown, with its
+// title and owner as they were when the watch read them: empty and 0 for one
+// that was gone by then. One shown however briefly is among them once the
+// watch has read after its client showed it (after the client's end, say).
+class ShownWindowWatch {
+public:
+    struct Shown {
+        XWindow window;
+        std::string title;
+        pid_t owner;
+    };
+
+    ShownWindowWatch();
+    ShownWindowWatch(const ShownWindowWatch&) = delete;
+    ShownWindowWatch& operator=(const ShownWindowWatch&) = delete;
+
+    // Those shown up to now.
+    const std::vector<Shown>& Read();
+
+private:
+    XConnection mConnection;
+    std::vector<Shown> mShown;
+};
+
+inline void PrintTo(const ShownWindowWatch::Shown& shown, std::ostream* out)
+{
+    *out << "window 0x" << std::hex << shown.window << std::dec << " \"" << shown.title << "\" of process "
+         << shown.owner;
+}
 
 // An X server of the test's own (Xvfb, a screen of 1024 x 768 at 24 bits a
 // pixel unless told otherwise as "WIDTHxHEIGHTxDEPTH"), optionally with a
