@@ -83,6 +83,9 @@ bool ShowWindow(HWND window, int command)
     if (!before)
         return false;
     WindowRecord after = *before;
+    // A show that finds the window as it asks for leaves it so: asking the
+    // desktop for the focus again would take it, however late the call comes,
+    // from whatever the person turned to meanwhile.
     bool activate = false;
     switch (command) {
     case SW_HIDE:
@@ -92,7 +95,7 @@ bool ShowWindow(HWND window, int command)
     case SW_RESTORE:
         after.visible = true;
         after.minimized = after.maximized = false;
-        activate = true;
+        activate = !before->visible || before->minimized || before->maximized;
         break;
     case SW_SHOWNOACTIVATE:
         after.visible = true;
@@ -100,7 +103,7 @@ bool ShowWindow(HWND window, int command)
         break;
     case SW_SHOW:
         after.visible = true;
-        activate = true;
+        activate = !before->visible;
         break;
     case SW_SHOWNA:
         after.visible = true;

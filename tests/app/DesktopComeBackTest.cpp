@@ -12,7 +12,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace AppTest {
@@ -21,10 +20,6 @@ namespace {
 // A person who starts the game again sees it come back within this, even on
 // a busy machine.
 constexpr auto kComeBackBound = std::chrono::seconds(5);
-// A person's reaction to the window they see: no one puts it away in the
-// moment it first stands in front, while the window library may still be
-// taking it to full screen (a minimise then is lost in its own unmapping).
-constexpr auto kReaction = std::chrono::milliseconds(300);
 // Longer than a window manager takes to answer a request of the test's.
 constexpr auto kDesktopBound = std::chrono::seconds(10);
 // The first start: full screen.
@@ -232,7 +227,6 @@ TEST_P(ComeBack, ASecondStartBringsTheGameToTheFront)
         return wrong.empty() && (!GetParam().fullScreen || CoversTheScreen(x, game));
     })) << "the started game is not in front: " << wrong << " output:\n" << Output();
 
-    std::this_thread::sleep_for(kReaction);
     if (GetParam().away == Away::Minimised) {
         Minimise(x, game);
         ASSERT_TRUE(WaitUntil(kDesktopBound, [&] { return WmState(x, game) == IconicState; }))

@@ -254,8 +254,12 @@ void SdlBackend::Reshape(Native& native, const NativeWindowState& before, bool a
         SDL_RestoreWindow(sdl);
     // An icon comes back through the window manager, which raises it and gives
     // it the focus as it does so; SDL's own restore would wait for the manager
-    // to map the window, for good should it decline.
-    if (state.visible && !state.minimized && (activate || fromIcon) && !AskToActivate(sdl)) {
+    // to map the window, for good should it decline. A window's first show asks
+    // for nothing beyond its map, which the manager answers in turn with what
+    // the person does meanwhile: a request sent once SDL is done showing the
+    // window may come after the person turned to another, and take the focus
+    // back.
+    if (state.visible && !state.minimized && ((activate && before.visible) || fromIcon) && !AskToActivate(sdl)) {
         if (fromIcon)
             SDL_RestoreWindow(sdl);
         SDL_RaiseWindow(sdl);

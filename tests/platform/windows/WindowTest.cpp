@@ -119,6 +119,16 @@ TEST_F(Windows, ShowingActivatesAndTheDesktopTakesTheFocusAway)
     EXPECT_EQ(calls[0].wParam, 0u);
     EXPECT_EQ(GetActiveWindow(), nullptr);
 
+    // Showing the window as it already shows, however late, leaves the focus
+    // where the person put it since.
+    for (int command : {SW_SHOW, SW_SHOWNORMAL, SW_RESTORE}) {
+        mDesktop.InjectWindowEvent(main, NativeEvent::Kind::Deactivated);
+        Pump();
+        EXPECT_TRUE(ShowWindow(main, command));
+        EXPECT_TRUE(Only(Pump(), {WM_ACTIVATEAPP}).empty()) << command;
+        EXPECT_EQ(GetActiveWindow(), nullptr) << command;
+    }
+
     EXPECT_TRUE(SetForegroundWindow(main));
     EXPECT_EQ(Only(Pump(), {WM_ACTIVATEAPP}).size(), 2u);
     EXPECT_FALSE(SetForegroundWindow(hidden));

@@ -1,3 +1,4 @@
+#include "platform/backends/sdl/SdlActivation.h"
 #include "platform/backends/sdl/SdlCoveredArea.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/Input.h"
@@ -7,6 +8,7 @@
 #include "tests/platform/backends/sdl/SdlDesktopTest.h"
 
 #include <SDL.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -285,6 +287,50 @@ TEST_F(SdlFramedWindowDesktop, AFramedWindowKeepsItsClientAreaWhereItWasPut)
         SCOPED_TRACE(round);
         ShowAt(100, 120);
         EXPECT_TRUE(AwaitCovering(kWindow, RECT{100, 120, 900, 720}));
+        mSdl->DestroyWindow(kWindow);
+    }
+}
+
+// The server's time of now, which it reports with a change to a property.
+Time ServerNow(Display* x)
+{
+    const Window root = DefaultRootWindow(x);
+    const Atom mark = XInternAtom(x, "LUMO_TEST_MARK", False);
+    XChangeProperty(x, root, mark, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent changed{};
+    do
+        XWindowEvent(x, root, PropertyChangeMask, &changed);
+    while (changed.xproperty.atom != mark);
+    return changed.xproperty.time;
+}
+
+// A window's first show leaves its focus to the window manager, which gives it
+// or not as it maps the window: no request of the program's own follows, which
+// could come after the person turned to another window and take it back. A
+// later call to the front, as a second start of the program makes, asks.
+TEST_F(SdlFramedWindowDesktop, AFirstShowLeavesTheFocusToTheWindowManager)
+{
+    const Atom activeWindow = XInternAtom(mX, "_NET_ACTIVE_WINDOW", False);
+    XSelectInput(mX, DefaultRootWindow(mX), SubstructureNotifyMask | PropertyChangeMask);
+    XSync(mX, False);
+    for (const bool fullScreen : {false, true}) {
+        SCOPED_TRACE(fullScreen ? "full screen" : "in a window");
+        ShowAt(100, 120, fullScreen);
+        const Window window = Window(X11WindowOf(Shown(kWindow)));
+        const Time shown = ServerNow(mX);
+        ShowAt(100, 120, fullScreen);
+        // Stamped with the time it is sent, the later request comes after any
+        // the first show made.
+        std::vector<Time> requests;
+        ASSERT_TRUE(Await([&] {
+            XEvent event;
+            while (XCheckTypedEvent(mX, ClientMessage, &event)) {
+                if (event.xclient.message_type == activeWindow && event.xclient.window == window)
+                    requests.push_back(Time(event.xclient.data.l[1]));
+            }
+            return !requests.empty() && requests.back() >= shown;
+        }));
+        EXPECT_EQ(requests.size(), 1u);
         mSdl->DestroyWindow(kWindow);
     }
 }
