@@ -247,9 +247,12 @@ bool DesktopSession::SeenWhileTheGameRuns(const std::function<bool()>& seen) con
 
 void DesktopSession::AwaitTitle()
 {
-    ASSERT_TRUE(PlatformTest::PrivateXServer::WaitForPicture([this](Display* x) { return ShownWindowOf(x, mGame); },
-                                                             [this] { return GameRuns(); }))
-        << "the game drew nothing in a window of its own; output:\n" << Output();
+    if (!PlatformTest::PrivateXServer::WaitForPicture([this](Display* x) { return ShownWindowOf(x, mGame); },
+                                                      [this] { return GameRuns(); })) {
+        const std::optional<int> status = GameRuns() ? std::nullopt : AwaitEnd();
+        FAIL() << "the game drew nothing in a window of its own" << (status ? ", and ended with status " : "")
+               << (status ? std::to_string(*status) : "") << "; output:\n" << Output();
+    }
     ASSERT_NE(Settings().find("\"InProgress\"=dword:1"), std::string::npos) << "output:\n" << Output();
 }
 

@@ -292,8 +292,12 @@ void PrivateXServer::StartServer(const std::string& screen)
         return;
     }
     // The server picks a free display and writes its number to the pipe,
-    // however long a busy machine makes it take, unless it ends.
-    mServer = Spawn({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", screen, "-nolisten", "tcp"},
+    // however long a busy machine makes it take, unless it ends. It lives on
+    // as it is when its last client goes (a game killed while the test looks
+    // away), as a desktop's does: one that resets meanwhile turns away the
+    // next connection, the test's or the next game's.
+    mServer = Spawn({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", screen, "-nolisten", "tcp",
+                     "-noreset"},
                     &mFailure);
     close(ends[1]);
     std::string number;
