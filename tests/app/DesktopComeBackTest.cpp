@@ -44,16 +44,6 @@ std::vector<Window> ClientWindows(Display* x)
     return clients;
 }
 
-// The game's window; None while it has none.
-Window GameWindow(Display* x, pid_t game)
-{
-    for (Window client : ClientWindows(x)) {
-        if (OwnerOf(x, client) == game)
-            return client;
-    }
-    return None;
-}
-
 // The window's WM_STATE as the window manager set it; -1 without one.
 long WmState(Display* x, Window window)
 {
@@ -222,7 +212,7 @@ TEST_P(ComeBack, ASecondStartBringsTheGameToTheFront)
     Window game = None;
     std::string wrong;
     ASSERT_TRUE(WaitUntil(kEndBound, [&] {
-        game = GameWindow(x, mGame);
+        game = ShownWindowOf(x, mGame);
         wrong = game == None ? "no window listed" : NotInFront(x, game);
         return wrong.empty() && (!GetParam().fullScreen || CoversTheScreen(x, game));
     })) << "the started game is not in front: " << wrong << " output:\n" << Output();

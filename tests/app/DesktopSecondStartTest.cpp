@@ -272,10 +272,10 @@ TEST_F(TwoStarts, TheCopyThatRunsKeepsItsLogAndTheOtherLeavesIt)
     ASSERT_GT(other, 0);
     ASSERT_TRUE(WaitUntil(kEndBound, [&] { return ProcessEnded(mGame) || ProcessEnded(other); }))
         << "neither start ended; the game's output:\n" << Output() << "the other's:\n" << StartOutput();
-    std::string runs = "output.txt", handsOver = "start.txt";
+    std::string handsOver = "start.txt";
     if (ProcessEnded(mGame) && !ProcessEnded(other)) {
         std::swap(mGame, other);
-        std::swap(runs, handsOver);
+        std::swap(mOutput, handsOver);
         mGroup = mGame;
     }
     const std::optional<int> status = AwaitExit(other);
@@ -287,11 +287,11 @@ TEST_F(TwoStarts, TheCopyThatRunsKeepsItsLogAndTheOtherLeavesIt)
     AwaitTitle();
     EXPECT_TRUE(WaitUntil(kEndBound, [&] { return Count(GameLog(), kHandedOver) > 0; }) &&
                 Count(GameLog(), kHandedOver) == 1)
-        << GameLog() << "the running copy's output:\n" << LumoTest::ReadFile(mFolder / runs);
+        << GameLog() << "the running copy's output:\n" << Output();
     const std::string log = GameLog();
     EXPECT_EQ(log.rfind("Platform: sdl\r\n", 0), 0u) << log;
     EXPECT_EQ(log.find("Exit with code"), std::string::npos) << log;
-    EXPECT_EQ(LumoTest::ReadFile(mFolder / runs).find("The log"), std::string::npos);
+    EXPECT_EQ(Output().find("The log"), std::string::npos) << Output();
 }
 
 // Every window on the server, shown or not.

@@ -59,7 +59,7 @@ protected:
     virtual void BeforeFirstStart() {}
 
     // Starts the game anew.
-    void Start() { mGroup = mGame = Launch(mRuntime, "output.txt"); }
+    void Start() { mGroup = mGame = Launch(mRuntime, mOutput); }
     // Starts a copy of the program with mArguments in its own folder, where it
     // finds its archive, with the runtime folder and the file for its output of those names in the test's
     // folder (no runtime folder set where its name is empty), in a process group of its own; -1 when it cannot.
@@ -90,13 +90,15 @@ protected:
     std::vector<pid_t> GroupLeft() const;
 
     std::string Settings() const { return LumoTest::ReadFile(mFolder / "config/lumo/registry.txt"); }
-    std::string Output() const { return LumoTest::ReadFile(mFolder / "output.txt"); }
+    std::string Output() const { return LumoTest::ReadFile(mFolder / mOutput); }
 
     LumoTest::TempFolder mFolder;
     std::optional<PlatformTest::PrivateXServer> mServer;
     // The program the test starts.
     std::string mProgram = ZENTROVA_PROGRAM;
     pid_t mGame = -1;
+    // The file in the test's folder that takes the game's output.
+    std::string mOutput = "output.txt";
     // The game's process group, which outlives the game's own wait.
     pid_t mGroup = -1;
     // Set before SetUp: the game's runtime folder, whether the game runs as
