@@ -67,19 +67,6 @@ Window ShownWindowOf(Display* x, pid_t process)
     return OwnWindowAmong(x, PlatformTest::PrivateXServer::ShownWindows(x), process, 2);
 }
 
-void AskToClose(Display* x, Window window)
-{
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, window, False, NoEventMask, &close);
-    XFlush(x);
-}
-
 bool ProcessEnded(pid_t pid)
 {
     char state = 0;

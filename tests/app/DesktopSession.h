@@ -34,12 +34,11 @@ struct Signal {
 
 inline void PrintTo(const Signal& signal, std::ostream* out) { *out << signal.name; }
 
+using PlatformTest::AskToClose;
 using PlatformTest::OwnerOf;
 // The process's own window on the screen: a top-level one, or the client in
 // a window manager's frame; None while it shows none.
 PlatformTest::XWindow ShownWindowOf(PlatformTest::XDisplay* x, pid_t process);
-// What the window's close button sends.
-void AskToClose(PlatformTest::XDisplay* x, PlatformTest::XWindow window);
 // Gone, or only left for its parent to reap.
 bool ProcessEnded(pid_t pid);
 // Until the condition holds or the time is up; whether it held.

@@ -11,6 +11,7 @@
 #include "platform/backends/sdl/SdlCoveredArea.h"
 #include "platform/backends/sdl/SdlDialog.h"
 #include "platform/backends/sdl/SdlKeyMap.h"
+#include "platform/backends/sdl/TextWrap.h"
 #include "platform/backends/sdl/X11BoxCopy.h"
 #include "platform/backends/sdl/X11PointerKept.h"
 #include "platform/backends/sdl/X11ServerLoss.h"
@@ -45,6 +46,22 @@ std::string WithoutCarriageReturns(std::string text)
 {
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     return text;
+}
+
+// The desktop library's box is as wide as its longest line, however wide the
+// screen: a long text is broken into lines of this many characters, about 600
+// pixels in the box's font.
+constexpr int32_t kBoxLineCharacters = 72;
+
+std::string BoxText(const std::string& text)
+{
+    // Counted in characters: the later bytes of one in UTF-8 take no room.
+    const auto characters = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1; };
+    const std::vector<std::string> lines = WrapText(WithoutCarriageReturns(text), kBoxLineCharacters, characters);
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i)
+        joined += (i == 0 ? "" : "\n") + lines[i];
+    return joined;
 }
 
 SDL_SystemCursor SystemCursorOf(uint32_t id)
@@ -823,7 +840,7 @@ int SdlBackend::MessageBox(HWND owner, const std::string& text, const std::strin
         data.push_back(SDL_MessageBoxButtonData{flags, buttons[i].id, buttons[i].label.c_str()});
     }
     std::string title = WithoutCarriageReturns(caption);
-    std::string message = WithoutCarriageReturns(text);
+    std::string message = BoxText(text);
     auto found = mWindows.find(owner);
     SDL_MessageBoxData box = {};
     box.flags = BoxFlagsOf(type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;

@@ -1,5 +1,6 @@
 #include "platform/backends/sdl/SdlDialogFace.h"
 
+#include "platform/backends/sdl/TextWrap.h"
 #include "platform/process/Log.h"
 #include "platform/storage/FontFiles.h"
 #include "platform/windows/TextCodec.h"
@@ -107,41 +108,7 @@ void SdlDialogFace::Draw(const std::string& text, int32_t x, int32_t y, const RE
 
 std::vector<std::string> SdlDialogFace::Wrap(const std::string& text, int32_t width)
 {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string paragraph = text.substr(start, end - start);
-        if (!paragraph.empty() && paragraph.back() == '\r')
-            paragraph.pop_back();
-        std::string line;
-        int32_t lineWidth = 0;
-        size_t lastSpace = std::string::npos;
-        for (char c : paragraph) {
-            const int32_t advance = GlyphOf(c).advance;
-            if (lineWidth + advance > width && !line.empty()) {
-                // Break after the last blank when there is one, else here.
-                std::string rest;
-                if (lastSpace != std::string::npos) {
-                    rest = line.substr(lastSpace + 1);
-                    line.erase(lastSpace);
-                }
-                lines.push_back(line);
-                line = rest;
-                lineWidth = Width(line);
-                lastSpace = std::string::npos;
-            }
-            if (c == ' ')
-                lastSpace = line.size();
-            line += c;
-            lineWidth += advance;
-        }
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
+    return WrapText(text, width, [this](char c) { return GlyphOf(c).advance; });
 }
 
 } // namespace Platform

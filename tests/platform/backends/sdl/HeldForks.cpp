@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<bool> gHold{false};
 std::atomic<bool> gWaits{false};
+std::atomic<int> gMade{0};
 
 } // namespace
 
@@ -24,6 +25,19 @@ void HoldForks(bool hold)
 
 bool ForkWaits() { return gWaits.load(); }
 
+int ForksMade() { return gMade.load(); }
+
+bool WaitForForkAfter(int made, const std::function<bool()>& coming)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (gMade.load() <= made) {
+        if (coming ? !coming() : std::chrono::steady_clock::now() > deadline)
+            return gMade.load() > made;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 } // namespace PlatformTest
 
 extern "C" pid_t fork() noexcept
@@ -34,5 +48,8 @@ extern "C" pid_t fork() noexcept
         PlatformTest::gWaits.store(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return real();
+    const pid_t child = real();
+    if (child > 0)
+        PlatformTest::gMade.fetch_add(1);
+    return child;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace PlatformTest {
 
 // While held, every fork() of the process waits before it forks: the
@@ -9,5 +11,13 @@ void HoldForks(bool hold);
 
 // True once a fork has come to wait since the forks were held.
 bool ForkWaits();
+
+// How many forks the process has made.
+int ForksMade();
+// Waits until it has made more than that many, while the condition holds or,
+// without one, a bounded time; false when it made none. A thread that talks
+// to the X server only after a box's copy is forked cannot leave that copy a
+// lock of the X library held for good.
+bool WaitForForkAfter(int made, const std::function<bool()>& coming = {});
 
 } // namespace PlatformTest

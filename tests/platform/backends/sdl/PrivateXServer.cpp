@@ -151,6 +151,19 @@ pid_t OwnerOf(Display* display, Window window)
     return owner;
 }
 
+void AskToClose(Display* x, Window window)
+{
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &close);
+    XFlush(x);
+}
+
 ShownWindowWatch::ShownWindowWatch()
 {
     if (Display* display = mConnection.get()) {

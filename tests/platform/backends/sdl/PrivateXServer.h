@@ -41,6 +41,8 @@ private:
 // The process a window says it belongs to (its _NET_WM_PID); 0 where it says
 // nothing or is gone.
 pid_t OwnerOf(XDisplay* display, XWindow window);
+// What the window's close button sends.
+void AskToClose(XDisplay* x, XWindow window);
 
 // Every top-level window that clients show on a display without a window
 // manager from the watch's making on, each once, in the order shown, with its

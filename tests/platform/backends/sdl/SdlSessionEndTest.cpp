@@ -105,7 +105,9 @@ TEST_P(BoxSignal, TakesTheBoxAwayAndNoneComesAfter)
         std::unique_ptr<Backend> desktop = OpenDesktop();
         if (!desktop)
             return kNoDesktop;
-        std::thread signaller([number] {
+        const int forks = PlatformTest::ForksMade();
+        std::thread signaller([number, forks] {
+            PlatformTest::WaitForForkAfter(forks);
             PlatformTest::PrivateXServer::WaitForShownWindow();
             ::kill(::getpid(), number);
         });
@@ -163,7 +165,9 @@ TEST_F(SdlSessionEnd, ASignalToTheBoxsProcessEndsOnlyTheBox)
         if (!desktop)
             return kNoDesktop;
         const std::string children = "/proc/self/task/" + std::to_string(::gettid()) + "/children";
-        std::thread signaller([children] {
+        const int forks = PlatformTest::ForksMade();
+        std::thread signaller([children, forks] {
+            PlatformTest::WaitForForkAfter(forks);
             PlatformTest::PrivateXServer::WaitForShownWindow();
             ::kill(std::stoi(LumoTest::ReadFile(children)), SIGTERM);
         });
