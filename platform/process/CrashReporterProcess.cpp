@@ -270,6 +270,9 @@ void RunCrashReporterIfAsked(int argc, char** argv)
     std::string kit(header.kitLength, '\0');
     if (header.kitLength > 0 && !ReadAll(kChannelFd, kit.data(), kit.size(), kStartMillis))
         ::_exit(2);
+    // The faulted process's walk never gives more than there is room for;
+    // a record that says so is not to be trusted further than that.
+    header.record.FrameCount = std::clamp(header.record.FrameCount, 0, kMaxStackFrames);
     gFaultedMaps = ReadWhole(fds[kMapsSlot]);
     ::close(fds[kMapsSlot]);
     // Its report goes where the faulted process would have put it.
@@ -406,11 +409,13 @@ bool AskFaultedProcessForTime(uint32_t seconds)
     return gIsReporter && WriteAll(kChannelFd, &seconds, sizeof seconds);
 }
 
-bool HandFaultToCrashReporter(int channel, int folder, pid_t faulted, bool marked, const std::string& kit)
+bool HandFaultToCrashReporter(int channel, int folder, pid_t faulted, bool marked, const std::string& kit,
+                              int frameCount)
 {
     const int fds[kHandedFds] = {::open("/proc/self/maps", O_RDONLY | O_CLOEXEC), folder,
                                  ::open("/dev/null", O_RDONLY | O_CLOEXEC)};
-    const FaultHeader header = {marked ? kMagic : ~kMagic, 0, 0, uint32_t(kit.size()), faulted, ExceptionRecord{}};
+    FaultHeader header = {marked ? kMagic : ~kMagic, 0, 0, uint32_t(kit.size()), faulted, ExceptionRecord{}};
+    header.record.FrameCount = frameCount;
     const bool handed = HandOver(channel, header, fds, kit.data());
     for (const int fd : {fds[kMapsSlot], fds[kLogSlot]}) {
         if (fd >= 0)

@@ -72,7 +72,8 @@ bool AskFaultedProcessForTime(uint32_t seconds);
 // For tests of what a reporter takes: hands the reporter on the channel a
 // fault as a faulted process does, with the folder for its report and the
 // kit given, naming that process as the faulted one, its header marked as
-// one or not.
-bool HandFaultToCrashReporter(int channel, int folder, pid_t faulted, bool marked, const std::string& kit);
+// one or not, its record claiming that many frames.
+bool HandFaultToCrashReporter(int channel, int folder, pid_t faulted, bool marked, const std::string& kit,
+                              int frameCount);
 
 } // namespace Platform
