@@ -78,6 +78,18 @@ void TellCrashReportLine(const std::string& line)
     AppLog::GetInstance()->Printf(AppLog::kToFile, "%s", line.c_str());
 }
 
+void TellWhatBecameOfTheReporter(const std::string& instead)
+{
+    std::string what;
+    switch (Platform::PreparedReporterAtFault()) {
+    case Platform::PreparedReporter::kAnswered: return;
+    case Platform::PreparedReporter::kGone: what = "was not running"; break;
+    case Platform::PreparedReporter::kStopped: what = "was stopped (by its terminal or a debugger)"; break;
+    case Platform::PreparedReporter::kSilent: what = "did not answer"; break;
+    }
+    TellCrashReportLine("The crash reporter started with the game " + what + ": " + instead);
+}
+
 void InstallCrashHandler()
 {
     RefreshCrashKit();
@@ -97,8 +109,10 @@ void CrashExceptionFilter(const Platform::ExceptionRecord& record)
     const bool reporter = Platform::SendToCrashReporter(AttachmentText(state));
     if (host)
         host->SuspendForSystem();
-    if (!reporter)
+    if (!reporter) {
+        TellWhatBecameOfTheReporter("the game makes the report itself");
         HandleCrash(record);
+    }
 }
 
 void HandleCrash(const Platform::ExceptionRecord& record)

@@ -30,6 +30,9 @@ void WriteFirstCrashReport(const Platform::ExceptionRecord& record);
 void WriteCrashFile(const std::string& text);
 // A line about the report for the terminal and the log.
 void TellCrashReportLine(const std::string& line);
+// When the reporter started with the game did not make the report: what
+// became of it, and who makes the report instead.
+void TellWhatBecameOfTheReporter(const std::string& instead);
 // Where the report goes when the working folder takes none: the user data
 // folder, as for the log, as a path of this file system. Empty for none.
 void SetCrashReportFallbackFolder(const std::string& folder);

@@ -1,9 +1,11 @@
 #include "framework/diagnostics/CrashKit.h"
 
+#include "framework/core/AppLog.h"
 #include "framework/diagnostics/CrashHandler.h"
 #include "framework/diagnostics/DiagnosticsAppHost.h"
 #include "platform/process/CrashReporterProcess.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace Lumo {
@@ -11,6 +13,9 @@ namespace Lumo {
 namespace {
 
 constexpr const char* kFieldPrefix = "field:";
+
+// Whether the kit is larger than the reporter takes, as last said in the log.
+std::atomic<bool> gKitOver{false};
 
 // Each entry: its name, a line feed, the value's length in decimal, a line
 // feed, the value.
@@ -88,7 +93,19 @@ void RefreshCrashKit()
         host->AddCrashReportFields(kit.mFields);
         kit.mWindow = host->MainWindowId();
     }
-    Platform::SetCrashReporterKit(kit.Encode());
+    // The upload's fields come last: a kit cut at the reporter's capacity
+    // loses them, not what every report needs. Said once, not at every refresh.
+    const std::string bytes = kit.Encode();
+    const bool over = bytes.size() > Platform::kCrashReporterKitCapacity;
+    if (over && !gKitOver.exchange(true)) {
+        AppLog::GetInstance()->Printf(AppLog::kToFile,
+                                      "The crash kit is %zu bytes, more than the %zu a crash reporter takes: a crash "
+                                      "report's upload goes without the fields past that",
+                                      bytes.size(), Platform::kCrashReporterKitCapacity);
+    } else if (!over) {
+        gKitOver = false;
+    }
+    Platform::SetCrashReporterKit(bytes);
 }
 
 } // namespace Lumo

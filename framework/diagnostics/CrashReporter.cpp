@@ -26,6 +26,7 @@ void RunCrashReporter(const Platform::ExceptionRecord& record, const std::string
     AppLog::GetInstance()->Continue(Platform::CrashReporterLog());
     Platform::SetLogHook(
         [](const std::string& line) { AppLog::GetInstance()->Printf(AppLog::kToFile, "%s", line.c_str()); });
+    TellWhatBecameOfTheReporter("one started at the crash makes the report");
     SetCrashReportFallbackFolder(kit.mFallbackFolder);
     std::unique_ptr<ReporterAppHost> host;
     if (kit.mApplication) {

@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,11 +28,10 @@ constexpr uint32_t kMagic = 0x4C43524Bu;
 constexpr int kChannelFd = 0;
 // Out of the way of the number the reporter's channel takes.
 constexpr int kHighFd = 100;
-// A reporter that has not read its record by then is taken for one that
-// could not start. One that fails to start closes the channel at once; one
-// that is still loading the program (the fault came early, on a busy
-// machine) gets as long as the filter would.
-constexpr int kStartMillis = 15000;
+// A reporter that has not answered by its time is taken for one that could
+// not start: one that fails to start closes the channel at once. How often
+// the wait looks whether the reporter was stopped meanwhile.
+constexpr int kAnswerSliceMillis = 20;
 
 // With the header come the faulted process's memory map, its current folder
 // and, when it has one, its log, as descriptors.
@@ -41,6 +41,7 @@ struct FaultHeader {
     uint32_t hasLog;
     uint32_t kitLength;
     pid_t faulted;
+    PreparedReporter prepared;
     ExceptionRecord record;
 };
 constexpr int kMapsSlot = 0;
@@ -59,6 +60,10 @@ std::mutex gKitWriters;
 
 std::atomic<int> gLog{-1};
 std::atomic<uint32_t> gNote{0};
+std::atomic<PreparedReporter> gPreparedAtFault{PreparedReporter::kAnswered};
+// The program's own name, for the reporter to carry rather than the link it
+// is started by.
+char gProgramName[4096] = "/proc/self/exe";
 // The reporter made ready at the start, waiting for a fault of the process
 // that started it, and that process's end of the channel to it.
 struct Prepared {
@@ -119,7 +124,7 @@ alignas(16) char gStartStack[64 * 1024];
 // gives keeps across the exec.
 __attribute__((no_sanitize("address"))) int ExecReporter(void*)
 {
-    char* const argv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(kReporterArgument), nullptr};
+    char* const argv[] = {gProgramName, const_cast<char*>(kReporterArgument), nullptr};
     if (::dup2(gStartChannel, kChannelFd) < 0)
         ::_exit(127);
     ::execve("/proc/self/exe", argv, environ);
@@ -170,6 +175,45 @@ bool Alive(pid_t reporter)
     return reporter > 0 && ::waitpid(reporter, &status, WNOHANG) == 0;
 }
 
+// Stopped by its terminal (Ctrl+Z), a signal or a debugger: it answers
+// nothing until woken, and a debugger's stop no signal wakes. Safe in a
+// signal handler.
+bool Stopped(pid_t process)
+{
+    char path[32] = "/proc/";
+    char digits[12];
+    int count = 0;
+    for (unsigned value = unsigned(process); count == 0 || value > 0; value /= 10)
+        digits[count++] = char('0' + value % 10);
+    size_t at = std::strlen(path);
+    while (count > 0)
+        path[at++] = digits[--count];
+    std::memcpy(path + at, "/stat", sizeof "/stat");
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char stat[512];
+    ssize_t got = -1;
+    do
+        got = ::read(fd, stat, sizeof stat);
+    while (got < 0 && errno == EINTR);
+    ::close(fd);
+    // The state follows the name, which may hold brackets of its own.
+    const char* nameEnd = nullptr;
+    for (ssize_t i = 0; i < got; ++i) {
+        if (stat[i] == ')')
+            nameEnd = stat + i;
+    }
+    return nameEnd && nameEnd + 2 < stat + got && (nameEnd[2] == 'T' || nameEnd[2] == 't');
+}
+
+int64_t MonotonicMillis()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 bool SendHeader(int channel, const FaultHeader& header, const int (&fds)[kHandedFds])
 {
     char control[CMSG_SPACE(sizeof fds)] = {};
@@ -210,8 +254,8 @@ bool ReceiveHeader(FaultHeader* header, int (&fds)[kHandedFds])
     if (got <= 0 || !rights || rights->cmsg_type != SCM_RIGHTS || rights->cmsg_len != CMSG_LEN(sizeof fds))
         return false;
     std::memcpy(fds, CMSG_DATA(rights), sizeof fds);
-    return size_t(got) == sizeof *header ||
-           ReadAll(kChannelFd, reinterpret_cast<char*>(header) + got, sizeof *header - size_t(got), kStartMillis);
+    return size_t(got) == sizeof *header || ReadAll(kChannelFd, reinterpret_cast<char*>(header) + got,
+                                                    sizeof *header - size_t(got), kStartedReporterMillis);
 }
 
 // Safe in a signal handler.
@@ -235,6 +279,54 @@ std::string ReadWhole(int fd)
     }
 }
 
+// The reporter's first word, within the time given; a reporter found stopped
+// meanwhile gives none. Safe in a signal handler.
+PreparedReporter AwaitAnswer(pid_t reporter, int timeoutMillis)
+{
+    const int64_t end = MonotonicMillis() + timeoutMillis;
+    for (;;) {
+        const int64_t left = end - MonotonicMillis();
+        uint32_t started = 0;
+        if (left <= 0)
+            return PreparedReporter::kSilent;
+        if (AwaitCrashReporterWord(int(std::min<int64_t>(left, kAnswerSliceMillis)), &started))
+            return PreparedReporter::kAnswered;
+        if (Stopped(reporter))
+            return PreparedReporter::kStopped;
+        if (!Alive(reporter))
+            return PreparedReporter::kGone;
+    }
+}
+
+// Hands the fault to the reporter and waits that long for its answer; one
+// that does not answer is ended. Safe in a signal handler.
+PreparedReporter HandTo(const Prepared& reporter, const ExceptionRecord& record, int timeoutMillis)
+{
+    if (reporter.reporter <= 0)
+        return PreparedReporter::kGone;
+    const int log = gLog.load();
+    const int fds[kHandedFds] = {::open("/proc/self/maps", O_RDONLY | O_CLOEXEC),
+                                 ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC),
+                                 log >= 0 ? log : ::open("/dev/null", O_RDONLY | O_CLOEXEC)};
+    const int kitShown = gKitShown.load();
+    const FaultHeader header = {kMagic,     gNote.load(), log >= 0 ? 1u : 0u, uint32_t(gKitLengths[kitShown]),
+                                ::getpid(), gPreparedAtFault.load(), record};
+    gChannel = reporter.channel;
+    const PreparedReporter answer = HandOver(reporter.channel, header, fds, gKits[kitShown])
+                                        ? AwaitAnswer(reporter.reporter, timeoutMillis)
+                                        : PreparedReporter::kGone;
+    for (const int fd : {fds[kMapsSlot], fds[kFolderSlot], log >= 0 ? -1 : fds[kLogSlot]}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (answer == PreparedReporter::kAnswered)
+        return answer;
+    gChannel = -1;
+    ::close(reporter.channel);
+    ::kill(reporter.reporter, SIGKILL);
+    return answer;
+}
+
 constexpr int kSessionSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 } // namespace
@@ -247,8 +339,14 @@ bool RegisterCrashReporter(CrashReporter reporter)
 
 void RunCrashReporterIfAsked(int argc, char** argv)
 {
-    if (argc < 2 || std::strcmp(argv[1], kReporterArgument) != 0)
+    if (argc < 2 || std::strcmp(argv[1], kReporterArgument) != 0) {
+        if (argc > 0 && std::strlen(argv[0]) < sizeof gProgramName)
+            std::strcpy(gProgramName, argv[0]);
         return;
+    }
+    // Seen as the program in a list of processes, not as the link it was started by.
+    const char* name = std::strrchr(argv[0], '/');
+    ::prctl(PR_SET_NAME, name ? name + 1 : argv[0]);
     // Until a fault, the end of the session is the program's to handle; then
     // the report's windows watch for it.
     for (const int number : kSessionSignals)
@@ -268,8 +366,11 @@ void RunCrashReporterIfAsked(int argc, char** argv)
     for (const int number : kSessionSignals)
         ::signal(number, SIG_DFL);
     std::string kit(header.kitLength, '\0');
-    if (header.kitLength > 0 && !ReadAll(kChannelFd, kit.data(), kit.size(), kStartMillis))
+    if (header.kitLength > 0 && !ReadAll(kChannelFd, kit.data(), kit.size(), kStartedReporterMillis))
         ::_exit(2);
+    // The faulted process's walk never gives more than there is room for;
+    // a record that says so is not to be trusted further than that.
+    header.record.FrameCount = std::clamp(header.record.FrameCount, 0, kMaxStackFrames);
     gFaultedMaps = ReadWhole(fds[kMapsSlot]);
     ::close(fds[kMapsSlot]);
     // Its report goes where the faulted process would have put it.
@@ -279,6 +380,7 @@ void RunCrashReporterIfAsked(int argc, char** argv)
     gIsReporter = true;
     gChannel = kChannelFd;
     gNote = header.note;
+    gPreparedAtFault = header.prepared;
     gLog = header.hasLog ? fds[kLogSlot] : -1;
     if (!header.hasLog)
         ::close(fds[kLogSlot]);
@@ -333,6 +435,8 @@ bool SendToCrashReporter(const std::string& bytes)
 
 bool CrashReporterRunning() { return !gIsReporter && gChannel.load() >= 0; }
 
+PreparedReporter PreparedReporterAtFault() { return gPreparedAtFault; }
+
 bool IsCrashReporterProcess() { return gIsReporter; }
 
 uint32_t CrashNote() { return gNote; }
@@ -365,34 +469,16 @@ pid_t StartCrashReporterProcess(const ExceptionRecord& record)
     if (!gReporter || gIsReporter)
         return -1;
     gKitFrozen = true;
-    // The one made ready at the start, unless it is gone or this is a copy
-    // of the process that made it.
-    Prepared reporter = gPrepared;
-    if (reporter.owner != ::getpid() || !Alive(reporter.reporter))
-        reporter = StartReporter();
-    if (reporter.reporter <= 0)
-        return -1;
-    const int log = gLog.load();
-    const int fds[kHandedFds] = {::open("/proc/self/maps", O_RDONLY | O_CLOEXEC),
-                                 ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC),
-                                 log >= 0 ? log : ::open("/dev/null", O_RDONLY | O_CLOEXEC)};
-    const int kitShown = gKitShown.load();
-    const FaultHeader header = {kMagic,       gNote.load(), log >= 0 ? 1u : 0u, uint32_t(gKitLengths[kitShown]),
-                                ::getpid(),   record};
-    uint32_t started = 0;
-    gChannel = reporter.channel;
-    const bool handed =
-        HandOver(reporter.channel, header, fds, gKits[kitShown]) && AwaitCrashReporterWord(kStartMillis, &started);
-    for (const int fd : {fds[kMapsSlot], fds[kFolderSlot], log >= 0 ? -1 : fds[kLogSlot]}) {
-        if (fd >= 0)
-            ::close(fd);
+    // The one made ready at the start, unless this is a copy of the process
+    // that made it; another, started now, where that one does not answer.
+    if (gPrepared.owner == ::getpid()) {
+        gPreparedAtFault = Alive(gPrepared.reporter) ? HandTo(gPrepared, record, kPreparedReporterMillis)
+                                                     : PreparedReporter::kGone;
+        if (gPreparedAtFault == PreparedReporter::kAnswered)
+            return gPrepared.reporter;
     }
-    if (handed)
-        return reporter.reporter;
-    gChannel = -1;
-    ::close(reporter.channel);
-    ::kill(reporter.reporter, SIGKILL);
-    return -1;
+    const Prepared started = StartReporter();
+    return HandTo(started, record, kStartedReporterMillis) == PreparedReporter::kAnswered ? started.reporter : -1;
 }
 
 bool AwaitCrashReporterWord(int timeoutMillis, uint32_t* seconds)
@@ -406,11 +492,14 @@ bool AskFaultedProcessForTime(uint32_t seconds)
     return gIsReporter && WriteAll(kChannelFd, &seconds, sizeof seconds);
 }
 
-bool HandFaultToCrashReporter(int channel, int folder, pid_t faulted, bool marked, const std::string& kit)
+bool HandFaultToCrashReporter(int channel, int folder, pid_t faulted, bool marked, const std::string& kit,
+                              int frameCount)
 {
     const int fds[kHandedFds] = {::open("/proc/self/maps", O_RDONLY | O_CLOEXEC), folder,
                                  ::open("/dev/null", O_RDONLY | O_CLOEXEC)};
-    const FaultHeader header = {marked ? kMagic : ~kMagic, 0, 0, uint32_t(kit.size()), faulted, ExceptionRecord{}};
+    FaultHeader header = {marked ? kMagic : ~kMagic, 0, 0, uint32_t(kit.size()), faulted, PreparedReporter::kAnswered,
+                          ExceptionRecord{}};
+    header.record.FrameCount = frameCount;
     const bool handed = HandOver(channel, header, fds, kit.data());
     for (const int fd : {fds[kMapsSlot], fds[kLogSlot]}) {
         if (fd >= 0)

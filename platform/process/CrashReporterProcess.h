@@ -61,8 +61,17 @@ bool PrepareCrashReporterProcess();
 void EndCrashReporterProcess();
 // The rest is safe in a signal handler.
 // Hands the record to the reporter made ready, or to one started now where
-// that is gone; -1 when none could have it.
+// that is gone or does not answer; -1 when none could have it.
 pid_t StartCrashReporterProcess(const ExceptionRecord& record);
+// The longest StartCrashReporterProcess waits for a reporter: the one made
+// ready answers at once unless it is stopped or hung, one started at the
+// fault may still have to load the program on a busy machine.
+constexpr int kPreparedReporterMillis = 2000;
+constexpr int kStartedReporterMillis = 15000;
+// What became of the reporter made ready at the start, when the fault's
+// report had to do without it; in the faulted process and its reporter.
+enum class PreparedReporter : uint32_t { kAnswered, kGone, kStopped, kSilent };
+PreparedReporter PreparedReporterAtFault();
 // Waits at most that long for the reporter's word: true with the seconds it
 // asks for more, false when none came.
 bool AwaitCrashReporterWord(int timeoutMillis, uint32_t* seconds);
@@ -72,7 +81,8 @@ bool AskFaultedProcessForTime(uint32_t seconds);
 // For tests of what a reporter takes: hands the reporter on the channel a
 // fault as a faulted process does, with the folder for its report and the
 // kit given, naming that process as the faulted one, its header marked as
-// one or not.
-bool HandFaultToCrashReporter(int channel, int folder, pid_t faulted, bool marked, const std::string& kit);
+// one or not, its record claiming that many frames.
+bool HandFaultToCrashReporter(int channel, int folder, pid_t faulted, bool marked, const std::string& kit,
+                              int frameCount);
 
 } // namespace Platform

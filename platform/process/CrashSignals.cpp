@@ -34,6 +34,8 @@ constexpr int kSignalCount = int(sizeof(kFatalSignals) / sizeof(kFatalSignals[0]
 constexpr uint32_t kFirstDeadlineSeconds = 15;
 // A fault inside the report itself.
 constexpr int kSecondFaultExitCode = 3;
+// Beyond the reporter's own times, for handing it the fault.
+constexpr int64_t kHandOverSpareMillis = 1000;
 // What the filter may still finish once the reporter process has ended.
 constexpr int64_t kAfterReporterMillis = 2000;
 // How often the wait for the reporter process looks up.
@@ -219,7 +221,14 @@ void OnFatalSignal(int signal, siginfo_t* info, void* raw)
 
     if (SignalSafeReport first = gFirstReport.load())
         first(gRecord);
-    const pid_t reporter = gOwnProcess ? StartCrashReporterProcess(gRecord) : -1;
+    // A reporter that must be started anew may take all its time to load;
+    // the filter's own time begins once it has the record.
+    pid_t reporter = -1;
+    if (gOwnProcess) {
+        gDeadlineMillis = MonotonicMillis() + kPreparedReporterMillis + kStartedReporterMillis + kHandOverSpareMillis;
+        reporter = StartCrashReporterProcess(gRecord);
+        gDeadlineMillis = MonotonicMillis() + int64_t(kFirstDeadlineSeconds) * 1000;
+    }
     gRecordReady = true;
     if (reporter > 0) {
         AwaitReporterProcess(reporter);

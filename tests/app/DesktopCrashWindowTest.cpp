@@ -1,10 +1,15 @@
 #include "tests/app/DesktopSession.h"
 
 #include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +21,10 @@ using Shown = PlatformTest::ShownWindowWatch::Shown;
 
 // The faulted game's child processes are gone within this of its end.
 constexpr auto kChildrenEnd = std::chrono::seconds(2);
+// Up with the whole report within this of the fault, even from a reporter
+// started at the fault on a busy machine; well short of the 15 seconds the
+// report's first part may take.
+constexpr auto kPromptReport = std::chrono::seconds(10);
 constexpr char kCrashTitle[] = "Fatal Error!";
 
 // The game made to fault at once, run by an ordinary user from a folder of
@@ -112,6 +121,111 @@ TEST_P(CrashWindowSignal, ClosesTheWindowAndTheGameEnds)
 INSTANTIATE_TEST_SUITE_P(Signals, CrashWindowSignal,
                          ::testing::Values(Signal{"SIGTERM", SIGTERM}, Signal{"SIGINT", SIGINT},
                                            Signal{"SIGHUP", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What holds the waiting reporter still, as a case of a test.
+struct Hold {
+    const char* name;
+    // Held by a debugger, rather than stopped by a signal (as Ctrl+Z in the
+    // game's terminal stops the game and its reporter), which a signal wakes.
+    bool debugger;
+};
+
+void PrintTo(const Hold& hold, std::ostream* out) { *out << hold.name; }
+
+char StateOf(pid_t process)
+{
+    const std::string stat = LumoTest::ReadFile("/proc/" + std::to_string(process) + "/stat");
+    const size_t name = stat.rfind(')');
+    return name == std::string::npos || name + 2 >= stat.size() ? '?' : stat[name + 2];
+}
+
+// The first of the arguments a process was started with.
+std::string FirstArgumentOf(pid_t process)
+{
+    return LumoTest::ReadFile("/proc/" + std::to_string(process) + "/cmdline").c_str();
+}
+
+// The game at its title, its reporter waiting; the fault comes later, as the
+// signal a fault gives, to its main thread.
+class CrashWindowHeldReporter : public CrashWindow, public ::testing::WithParamInterface<Hold> {
+protected:
+    CrashWindowHeldReporter() { mArguments.clear(); }
+
+    void TearDown() override
+    {
+        CrashWindow::TearDown();
+        // A process being debugged is the debugger's to reap.
+        if (mTraced > 0)
+            ::waitpid(mTraced, nullptr, __WALL);
+    }
+
+    // The game's child that waits to report its fault; -1 for none.
+    pid_t WaitingReporter() const
+    {
+        for (const pid_t process : GroupLeft()) {
+            const std::string arguments = LumoTest::ReadFile("/proc/" + std::to_string(process) + "/cmdline");
+            if (process != mGame && arguments.find(std::string("\0--lumo-crash-reporter\0", 23)) != std::string::npos)
+                return process;
+        }
+        return -1;
+    }
+
+    // Stops the process, or holds it as a debugger does; whether it holds.
+    bool HoldStill(pid_t process)
+    {
+        if (!GetParam().debugger)
+            return ::kill(process, SIGSTOP) == 0;
+        if (::ptrace(PTRACE_SEIZE, process, nullptr, nullptr) != 0)
+            return false;
+        mTraced = process;
+        return ::ptrace(PTRACE_INTERRUPT, process, nullptr, nullptr) == 0;
+    }
+
+    pid_t mTraced = -1;
+};
+
+// The waiting reporter held still costs the crash neither its window nor its
+// whole report: a reporter started at the fault makes them, promptly, the log
+// and the terminal say why, and the game still ends by the fault's own signal
+// once the window is closed. The waiting reporter carries the game's name.
+TEST_P(CrashWindowHeldReporter, IsReplacedAtTheFault)
+{
+    const PlatformTest::XConnection connection;
+    ASSERT_NE(connection.get(), nullptr);
+    AwaitTitle();
+    const pid_t reporter = WaitingReporter();
+    ASSERT_GT(reporter, 0) << "no reporter waits; output:\n" << Output();
+    EXPECT_EQ(LumoTest::ReadFile("/proc/" + std::to_string(reporter) + "/comm"),
+              LumoTest::ReadFile("/proc/" + std::to_string(mGame) + "/comm"));
+    EXPECT_EQ(FirstArgumentOf(reporter), FirstArgumentOf(mGame));
+
+    ASSERT_TRUE(HoldStill(reporter)) << std::strerror(errno);
+    ASSERT_TRUE(WaitUntil(kEndBound, [&] { return StateOf(reporter) == (GetParam().debugger ? 't' : 'T'); }));
+    const size_t before = mWindows->Read().size();
+    const pid_t game = mGame;
+    const auto faulted = std::chrono::steady_clock::now();
+    ASSERT_EQ(::syscall(SYS_tgkill, game, game, SIGSEGV), 0);
+    const std::optional<Shown> crash = AwaitCrashWindow();
+    const auto took = std::chrono::steady_clock::now() - faulted;
+    ASSERT_TRUE(crash) << "no crash window; output:\n" << Output();
+    EXPECT_LT(took, kPromptReport) << "output:\n" << Output();
+    const std::string said = "The crash reporter started with the game was stopped";
+    EXPECT_NE(Output().find(said), std::string::npos) << Output();
+    EXPECT_NE(LumoTest::ReadFile(mFolder / "program/applog.txt").find(said), std::string::npos);
+
+    AskToClose(connection.get(), crash->window);
+    ExpectCrashEnd();
+    const std::vector<Shown>& shown = mWindows->Read();
+    ASSERT_EQ(shown.size(), before + 1) << testing::PrintToString(shown) << "; output:\n" << Output();
+    EXPECT_EQ(shown.back().title, kCrashTitle);
+    EXPECT_GT(shown.back().owner, 0);
+    EXPECT_NE(shown.back().owner, game);
+    EXPECT_NE(shown.back().owner, reporter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, CrashWindowHeldReporter,
+                         ::testing::Values(Hold{"Stopped", false}, Hold{"Debugged", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -21,8 +22,15 @@ extern char** environ;
 
 namespace {
 
-// Stands in for the program's reporter: a report that names the kit it was given.
-void StandInReporter(const Platform::ExceptionRecord&, const std::string& kit) { std::ofstream("crash.txt") << kit; }
+// Stands in for the program's reporter: a report that names the kit it was
+// given and walks the stack, as the program's does.
+void StandInReporter(const Platform::ExceptionRecord& record, const std::string& kit)
+{
+    std::ofstream report("crash.txt");
+    report << kit;
+    for (int i = 0; i < record.FrameCount; ++i)
+        report << ' ' << record.Frames[i];
+}
 
 [[maybe_unused]] const bool gReporterRegistered = Platform::RegisterCrashReporter(StandInReporter);
 
@@ -35,7 +43,10 @@ struct Record {
     // Naming the process that started the reporter, rather than another.
     bool fromStarter;
     size_t kitLength;
+    int frameCount;
     bool reported;
+    // The frames of the stack it reports, all of them zero.
+    int framesReported;
 };
 
 void PrintTo(const Record& record, std::ostream* out) { *out << record.name; }
@@ -44,7 +55,8 @@ class CrashReporterRecordTest : public testing::TestWithParam<Record> {};
 
 // This program started in reporter mode, as a faulting one starts it, and
 // handed a record with the folder for its report: it reports the fault of
-// the process that started it alone. Any other record (not marked as one,
+// the process that started it alone, with no more frames than a record
+// holds, whatever its count says. Any other record (not marked as one,
 // naming another process, a kit larger than any program hands over) ends it
 // quietly, without a report.
 TEST_P(CrashReporterRecordTest, OnlyTheFaultOfTheProcessThatStartedItIsReported)
@@ -68,7 +80,7 @@ TEST_P(CrashReporterRecordTest, OnlyTheFaultOfTheProcessThatStartedItIsReported)
 
     const int reportFolder = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     Platform::HandFaultToCrashReporter(channel[0], reportFolder, record.fromStarter ? ::getpid() : ::getppid(),
-                                       record.marked, std::string(record.kitLength, 'k'));
+                                       record.marked, std::string(record.kitLength, 'k'), record.frameCount);
     ::close(reportFolder);
     int status = 0;
     pid_t ended = 0;
@@ -85,15 +97,19 @@ TEST_P(CrashReporterRecordTest, OnlyTheFaultOfTheProcessThatStartedItIsReported)
     const std::string report = folder / "crash.txt";
     ASSERT_EQ(std::filesystem::exists(report), record.reported);
     if (record.reported) {
-        EXPECT_EQ(LumoTest::ReadFile(report), std::string(record.kitLength, 'k'));
+        std::string frames;
+        for (int i = 0; i < record.framesReported; ++i)
+            frames += " 0";
+        EXPECT_EQ(LumoTest::ReadFile(report), std::string(record.kitLength, 'k') + frames);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, CrashReporterRecordTest,
-    testing::Values(Record{"OfTheStarter", true, true, 16, true}, Record{"Unmarked", false, true, 16, false},
-                    Record{"OfAnotherProcess", true, false, 16, false},
-                    Record{"KitOverCapacity", true, true, Platform::kCrashReporterKitCapacity + 1, false}),
+    testing::Values(Record{"OfTheStarter", true, true, 16, 3, true, 3}, Record{"Unmarked", false, true, 16, 3, false, 0},
+                    Record{"OfAnotherProcess", true, false, 16, 3, false, 0},
+                    Record{"KitOverCapacity", true, true, Platform::kCrashReporterKitCapacity + 1, 3, false, 0},
+                    Record{"FramesOverCapacity", true, true, 16, INT32_MAX, true, Platform::kMaxStackFrames}),
     [](const testing::TestParamInfo<Record>& info) { return std::string(info.param.name); });
 
 } // namespace
