@@ -431,6 +431,55 @@ TEST(InstanceMutex, TheLockIsKeptInAFolderOfTheUsersAloneAndNoOtherFolderIsChang
     EXPECT_TRUE(std::filesystem::is_empty(early));
 }
 
+// The runtime folder is made only after the game started (a session whose
+// runtime folder comes late), and the game keeps its lock in the cache folder:
+// a start then takes the lock in the runtime folder, yet finds the game and
+// hands over to it, once, also while something else holds the lock there for
+// a moment (a start beside it). A copy of another runtime folder that has yet
+// to come keeps a lock of its own in the cache folder, and never meets it.
+TEST(InstanceMutex, AStartFindsTheHolderWhereverItsLockWent)
+{
+    LumoTest::TempFolder folder;
+    const LumoTest::ChildEnd end = LumoTest::RunAsOrdinaryUser(folder.Path(), [&] {
+        const ScopedVariable cache("XDG_CACHE_HOME", (folder / "cache").c_str());
+        bool exists = true;
+        HANDLE game = nullptr;
+        {
+            const ScopedVariable late("XDG_RUNTIME_DIR", (folder / "late").c_str());
+            game = CreateMutexA("Zentrova/Mutex", &exists);
+            ASSERT_NE(game, nullptr);
+            ASSERT_FALSE(exists);
+        }
+        {
+            const ScopedVariable other("XDG_RUNTIME_DIR", (folder / "other").c_str());
+            HANDLE elsewhere = CreateMutexA("Zentrova/Mutex", &exists);
+            EXPECT_NE(elsewhere, nullptr);
+            EXPECT_FALSE(exists);
+            CloseHandle(elsewhere);
+        }
+        const ScopedVariable runtime("XDG_RUNTIME_DIR", (folder / "late").c_str());
+        ASSERT_EQ(::mkdir((folder / "late").c_str(), 0700), 0);
+        for (const bool another : {false, true}) {
+            SCOPED_TRACE(another ? "another holds the lock in the runtime folder" : "the lock there is free");
+            int held = -1;
+            if (another) {
+                held = ::open((LockFolderIn(folder / "late") + "/Zentrova_Mutex.lock").c_str(),
+                              O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                ASSERT_EQ(::flock(held, LOCK_EX), 0);
+            }
+            HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
+            EXPECT_TRUE(exists);
+            EXPECT_TRUE(HandOverToHolders("notifyzentrova", 0, 0));
+            EXPECT_EQ(TakeHandedOver().size(), 1u);
+            CloseHandle(start);
+            if (held >= 0)
+                ::close(held);
+        }
+        CloseHandle(game);
+    });
+    EXPECT_EQ(end.exitCode, 0);
+}
+
 // A holder that cannot listen still runs, and says why later starts will
 // not reach it.
 TEST(InstanceMutex, AFailureToListenIsLogged)
