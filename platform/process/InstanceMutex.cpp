@@ -113,8 +113,9 @@ std::vector<Place> PlacesFor(const std::string& file)
             {CacheHomeFolder(), "lumo-runtime-" + HostName(), file + "-" + HashOf(runtime), true}};
 }
 
-// Whether another user may take away what is in the folder: its owner's
-// group counts as the user's own only where it is the user's.
+// Whether another user may take away, or rename, what is in the folder. The
+// user's own group counts as the user's: where every user has one, a umask
+// of 002 lets it write in the user's folders.
 bool OthersMayRemove(const struct stat& about)
 {
     if (about.st_mode & S_ISVTX)
