@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -19,19 +21,27 @@ namespace Platform {
 
 namespace {
 
+// A lock found held: where its holder listens.
+struct Holder {
+    int folder;
+    std::string socket;
+};
+
 struct Lock {
-    int folder = -1;                         // the private folder of the lock
     int file = -1;                           // held: the locked file
     std::unique_ptr<MessageChannel> channel; // held: where later starts hand over
-    std::string holder;                      // found held: the socket where its holder listens
+    std::vector<Holder> holders;             // found held, in each place where one was
 };
 
 void CloseFiles(Lock& lock)
 {
-    for (int* fd : {&lock.file, &lock.folder}) {
-        if (*fd >= 0)
-            ::close(*fd);
-        *fd = -1;
+    if (lock.file >= 0)
+        ::close(lock.file);
+    lock.file = -1;
+    for (Holder& holder : lock.holders) {
+        if (holder.folder >= 0)
+            ::close(holder.folder);
+        holder.folder = -1;
     }
 }
 
@@ -73,31 +83,67 @@ std::string HostName()
 
 // Where the locks may go, in order: a folder of the program's own in the
 // runtime folder, else one in the user's cache folder, named for the machine
-// (a home folder may be shared by several).
+// (a home folder may be shared by several). There a lock stands in for one
+// runtime folder's, and is named for that folder's path, so that copies of
+// two runtime folders still never meet.
 struct Place {
     std::string around;
     std::string name;
-    bool makeAround; // the runtime folder is the desktop's to make; the cache folder the user's programs'
+    std::string file; // the lock's and the socket's, but for their ending
+    bool makeAround;  // the runtime folder is the desktop's to make; the cache folder the user's programs'
     std::string Path() const { return around + "/" + name; }
 };
 
-// Opens the place's folder, made 0700 where it is missing. The folder around
-// it is used as it is, never changed; it must be the user's, or keep others
-// from taking away what is not theirs (sticky, as /tmp is). The folder itself
-// must be a real folder of the user's that no one else may enter: another
-// user who could would hold the lock, or take the socket, in the program's
-// place. -1, and why, where it is not so.
-int OpenPrivateFolder(const Place& place, std::string* why)
+std::string HashOf(const std::string& text)
 {
-    if (place.makeAround)
+    uint64_t hash = 14695981039346656037ULL;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    char digits[17];
+    std::snprintf(digits, sizeof(digits), "%016llx", static_cast<unsigned long long>(hash));
+    return digits;
+}
+
+std::vector<Place> PlacesFor(const std::string& file)
+{
+    const std::string runtime = RuntimeFolder();
+    return {{runtime, "lumo-" + std::to_string(::geteuid()), file, false},
+            {CacheHomeFolder(), "lumo-runtime-" + HostName(), file + "-" + HashOf(runtime), true}};
+}
+
+// Whether another user may take away, or rename, what is in the folder. The
+// user's own group counts as the user's: where every user has one, a umask
+// of 002 lets it write in the user's folders.
+bool OthersMayRemove(const struct stat& about)
+{
+    if (about.st_mode & S_ISVTX)
+        return false;
+    return about.st_uid != ::geteuid() || (about.st_mode & S_IWOTH) ||
+           ((about.st_mode & S_IWGRP) && about.st_gid != ::getegid());
+}
+
+// Opens the place's folder, made 0700 where it is missing and it is to be
+// made (a place only looked at for a holder is left as it is). The folder
+// around it is used as it is, never changed; it must keep others from taking
+// away what is not theirs: the user's, and others may not write in it, or
+// sticky, as /tmp is. The folder itself must be a real folder of the user's
+// that no one else may enter: another user who could would hold the lock,
+// or take the socket, in the program's place. -1, and why, where it is not
+// so.
+int OpenPrivateFolder(const Place& place, bool make, std::string* why)
+{
+    if (make && place.makeAround)
         CreateFolderPath(place.around);
     const int around = ::open(place.around.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat about;
     if (around < 0 || ::fstat(around, &about) != 0) {
         *why = std::strerror(errno);
-    } else if (about.st_uid != ::geteuid() && !(about.st_mode & S_ISVTX)) {
-        *why = "the folder around it is another user's";
-    } else if (::mkdirat(around, place.name.c_str(), 0700) != 0 && errno != EEXIST) {
+    } else if (OthersMayRemove(about)) {
+        *why = about.st_uid != ::geteuid() ? "the folder around it is another user's"
+                                           : "others may write in the folder around it, which is not sticky";
+    } else if (make && ::mkdirat(around, place.name.c_str(), 0700) != 0 && errno != EEXIST) {
         *why = std::strerror(errno);
     } else {
         const int folder = ::openat(around, place.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -116,58 +162,64 @@ int OpenPrivateFolder(const Place& place, std::string* why)
     return -1;
 }
 
-// The first place that can be had; -1, and logged, when none can.
-int OpenLockFolder(std::string* path)
-{
-    const Place places[] = {{RuntimeFolder(), "lumo-" + std::to_string(::geteuid()), false},
-                            {CacheHomeFolder(), "lumo-runtime-" + HostName(), true}};
-    for (const Place& place : places) {
-        std::string why;
-        const int folder = OpenPrivateFolder(place, &why);
-        if (folder >= 0) {
-            *path = place.Path();
-            if (&place != places)
-                LogLine("The instance lock is in \"" + *path + "\"");
-            return folder;
-        }
-        LogLine("No instance lock in \"" + place.Path() + "\": " + why);
-    }
-    LogLine("No private folder for the instance lock: a second start runs a second copy");
-    return -1;
-}
-
 } // namespace
 
+// The start takes the lock in the first place it can have, and listens there
+// at once, so that a start beside it finds it. Its place may have moved since
+// an earlier start (a runtime folder made, or taken away, in between), so it
+// then looks for a holder in every other place too; one found anywhere is the
+// instance, and this start lets go of its own.
 HANDLE CreateMutexA(const char* name, bool* alreadyExists)
 {
     if (!name || !*name || !alreadyExists)
         return nullptr;
     *alreadyExists = false;
-    std::string path;
-    Lock lock;
-    lock.folder = OpenLockFolder(&path);
-    if (lock.folder < 0)
-        return nullptr;
-    const std::string file = FileNameOf(name);
-    path += "/" + file;
     [[maybe_unused]] static const int copiesLetGo = ::pthread_atfork(LockForFork, UnlockAfterFork, LetGoInCopy);
-    // A link by the lock's name may lead anywhere: no file is made through it.
-    lock.file = ::openat(lock.folder, (file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lock.file < 0) {
-        LogLine("Cannot make the lock \"" + path + ".lock\": " + std::strerror(errno));
-        CloseFiles(lock);
+    Lock lock;
+    const std::vector<Place> places = PlacesFor(FileNameOf(name));
+    for (const Place& place : places) {
+        const bool taking = lock.file < 0 && lock.holders.empty();
+        std::string why;
+        const int folder = OpenPrivateFolder(place, taking, &why);
+        if (folder < 0) {
+            if (taking)
+                LogLine("No instance lock in \"" + place.Path() + "\": " + why);
+            continue;
+        }
+        const std::string path = place.Path() + "/" + place.file;
+        // A link by the lock's name may lead anywhere: no file is made through it.
+        const int file = ::openat(folder, (place.file + ".lock").c_str(),
+                                  O_RDWR | O_CLOEXEC | O_NOFOLLOW | (taking ? O_CREAT : 0), 0600);
+        const bool locked = file >= 0 && ::flock(file, LOCK_EX | LOCK_NB) == 0;
+        const int error = errno;
+        if (!locked && file >= 0 && error == EWOULDBLOCK) {
+            LogLine("Another copy holds the instance lock \"" + path + ".lock\"");
+            lock.holders.push_back(Holder{folder, place.file + ".sock"});
+        } else {
+            if (locked && taking) {
+                if (&place != &places.front())
+                    LogLine("The instance lock is \"" + path + ".lock\"");
+                lock.file = file;
+                lock.channel = MessageChannel::Listen(folder, place.file + ".sock", path + ".sock");
+            } else if (taking) {
+                LogLine("Cannot lock \"" + path + ".lock\": " + std::strerror(error));
+            }
+            ::close(folder);
+        }
+        // A lock only looked at is let go at once.
+        if (file >= 0 && file != lock.file)
+            ::close(file);
+    }
+    if (lock.file < 0 && lock.holders.empty()) {
+        LogLine("No private folder for the instance lock: a second start runs a second copy");
         return nullptr;
     }
-    if (::flock(lock.file, LOCK_EX | LOCK_NB) == 0) {
-        lock.channel = MessageChannel::Listen(lock.folder, file + ".sock", path + ".sock");
-    } else {
-        // Only another holder keeps the program from starting.
-        *alreadyExists = errno == EWOULDBLOCK;
-        if (*alreadyExists)
-            lock.holder = file + ".sock";
-        else
-            LogLine("Cannot lock \"" + path + ".lock\": " + std::strerror(errno));
-        ::close(lock.file);
+    if (!lock.holders.empty()) {
+        *alreadyExists = true;
+        // The socket goes while the lock is still held, so never a next holder's.
+        lock.channel.reset();
+        if (lock.file >= 0)
+            ::close(lock.file);
         lock.file = -1;
     }
     std::lock_guard<std::mutex> hold(gMutex);
@@ -207,8 +259,8 @@ bool HandOverToHolders(const std::string& name, WPARAM wParam, LPARAM lParam)
     std::lock_guard<std::mutex> hold(gMutex);
     bool taken = false;
     for (const auto& entry : gHandles) {
-        if (!entry.second.holder.empty())
-            taken = MessageChannel::Send(entry.second.folder, entry.second.holder, name, wParam, lParam) || taken;
+        for (const Holder& holder : entry.second.holders)
+            taken = MessageChannel::Send(holder.folder, holder.socket, name, wParam, lParam) || taken;
     }
     return taken;
 }

@@ -13,9 +13,11 @@ namespace Platform {
 // of the process; a copy of the process made by fork() does not hold it. The
 // file is in a folder of the program's own, private to the user: "lumo-<uid>"
 // in the runtime folder, else "lumo-runtime-<host>" in the user's cache
-// folder. alreadyExists tells whether another holder has it (Windows'
+// folder, as "<name>-<hash of the runtime folder's path>.lock". Every call
+// looks for a holder in each of these places, wherever it would take the lock
+// itself. alreadyExists tells whether another holder has it (Windows'
 // ERROR_ALREADY_EXISTS); the handle is then a plain reference to close. Null,
-// and logged, when no such folder can be had or the lock file cannot be made.
+// and logged, when no place can be had.
 //
 // The holder listens on the socket "<name>.sock" beside the lock for what
 // later starts hand over to it.

@@ -161,6 +161,11 @@ protected:
         const pid_t start = Launch(mRuntime, "start.txt");
         ASSERT_GT(start, 0);
         const std::optional<int> status = AwaitExit(start);
+        if (!status) {
+            // A second copy that runs is no one's to end but the test's.
+            ::kill(-start, SIGKILL);
+            ::waitpid(start, nullptr, 0);
+        }
         ASSERT_TRUE(status) << "the start still runs; its output:\n" << StartOutput();
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
             << "status " << *status << "; the start's output:\n" << StartOutput();
@@ -474,6 +479,116 @@ INSTANTIATE_TEST_SUITE_P(
                       RuntimeCase{"AnotherUsersLeftOverAfterSu", true, "others", 0700, true},
                       RuntimeCase{"NoneSetAndTheTemporaryNameTakenByAnotherUser", true, "", 01777, true}),
     [](const ::testing::TestParamInfo<RuntimeCase>& info) { return std::string(info.param.name); });
+
+// What becomes of the runtime folder before and after the game's first
+// start, so that a later start would take the lock elsewhere than the game
+// did.
+struct MovedCase {
+    const char* name;
+    // Its name in the test's folder; empty: none set, the temporary folder "tmp" then.
+    const char* runtime;
+    mode_t mode;
+    // Whose the runtime folder is: the player's, else root's.
+    bool players;
+    // Made only after the game started, as a session's runtime folder may come late.
+    bool late;
+    // What another user does to the player's place in it, "lumo-UID", before
+    // the first start and between the starts.
+    void (*before)(const std::string& place);
+    void (*between)(const std::string& place);
+};
+
+void PrintTo(const MovedCase& c, std::ostream* out) { *out << c.name; }
+
+// The game keeps its lock in the cache folder, where the runtime folder gave
+// it no place; when that changes, a start still finds the game, hands over
+// and ends, and one copy runs.
+class MovedLock : public SecondStart, public ::testing::WithParamInterface<MovedCase> {
+protected:
+    MovedLock()
+    {
+        mRuntime = GetParam().runtime;
+        char host[256] = {};
+        ::gethostname(host, sizeof(host) - 1);
+        mLockFolder = mFolder / (mCache + "/lumo-runtime-" + host);
+    }
+
+    void SetUp() override
+    {
+        if ((GetParam().before || GetParam().between) && ::geteuid() != 0)
+            GTEST_SKIP() << "another user is played by root's child";
+        SecondStart::SetUp();
+    }
+
+    std::string Runtime() const { return mFolder / (*GetParam().runtime ? GetParam().runtime : "tmp"); }
+    std::string PlayersPlace() const { return Runtime() + "/lumo-" + std::to_string(LumoTest::kOrdinaryId); }
+
+    void Act(void (*act)(const std::string&))
+    {
+        if (!act)
+            return;
+        const std::string place = PlayersPlace();
+        const LumoTest::ChildEnd end = LumoTest::RunAsAnotherUser(mFolder.Path(), [&] { act(place); });
+        ASSERT_EQ(end.exitCode, 0);
+    }
+
+    void BeforeFirstStart() override
+    {
+        std::filesystem::remove(Runtime());
+        // Another user passes through the test's folder.
+        ASSERT_EQ(::chmod(mFolder.Path().c_str(), 0711), 0);
+        if (!GetParam().late)
+            MakeRuntime();
+        Act(GetParam().before);
+    }
+
+    void MakeRuntime()
+    {
+        ASSERT_EQ(::mkdir(Runtime().c_str(), 0700), 0);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::lchown(Runtime().c_str(), GetParam().players ? LumoTest::kOrdinaryId : 0,
+                               GetParam().players ? LumoTest::kOrdinaryId : 0),
+                      0);
+        }
+        ASSERT_EQ(::chmod(Runtime().c_str(), GetParam().mode), 0);
+    }
+
+    const LumoTest::ScopedVariable mTemporary{"TMPDIR", (mFolder / "tmp").c_str()};
+};
+
+TEST_P(MovedLock, AStartFindsTheGameWhereverTheLockWent)
+{
+    AwaitTitle();
+    // The game found no place in the runtime folder (where the start that
+    // follows would otherwise look for it alone).
+    EXPECT_TRUE(std::filesystem::exists(mLockFolder)) << mLockFolder;
+    // The game's sound library may have made it already, as the player's.
+    if (GetParam().late && !std::filesystem::exists(Runtime()))
+        MakeRuntime();
+    Act(GetParam().between);
+    const PlatformTest::XConnection connection;
+    ASSERT_NE(connection.get(), nullptr);
+    ExpectHandOverToTheGame(connection.get());
+    struct stat runtime;
+    ASSERT_EQ(::stat(Runtime().c_str(), &runtime), 0);
+    EXPECT_EQ(runtime.st_mode & 07777, GetParam().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, MovedLock,
+    ::testing::Values(
+        MovedCase{"TheTemporaryNameLetGoByAnotherUser", "", 01777, false, false,
+                  [](const std::string& place) { ASSERT_EQ(::mkdir(place.c_str(), 0700), 0); },
+                  [](const std::string& place) { ASSERT_EQ(::rmdir(place.c_str()), 0); }},
+        MovedCase{"ARuntimeFolderThatCameLate", "late", 0700, true, true, nullptr, nullptr},
+        // Another user may rename what is in it and put their own in its place.
+        MovedCase{"ThePlayersOwnOpenToAllWithoutTheStickyBit", "open", 0777, true, false, nullptr,
+                  [](const std::string& place) {
+                      if (std::filesystem::exists(place))
+                          std::filesystem::rename(place, place + "-moved");
+                      ASSERT_EQ(::mkdir(place.c_str(), 0700), 0);
+                  }}),
+    [](const ::testing::TestParamInfo<MovedCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace AppTest

@@ -218,10 +218,18 @@ void DesktopSession::ExpectCleanEnd()
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "; output:\n" << Output();
     EXPECT_LT(took, kPromptEnd) << "output:\n" << Output();
     EXPECT_NE(Settings().find("\"InProgress\"=dword:0"), std::string::npos) << Settings();
-    const int lock = ::open((mLockFolder + "/ZentrovaMutex.lock").c_str(), O_RDWR);
-    ASSERT_GE(lock, 0);
-    EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
-    ::close(lock);
+    // In the cache folder the lock is named for the runtime folder it stands in for.
+    size_t locks = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(mLockFolder)) {
+        if (entry.path().extension() != ".lock")
+            continue;
+        ++locks;
+        const int lock = ::open(entry.path().c_str(), O_RDWR);
+        ASSERT_GE(lock, 0) << entry.path();
+        EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0) << entry.path();
+        ::close(lock);
+    }
+    EXPECT_GT(locks, 0u) << mLockFolder;
 }
 
 bool DesktopSession::SeenWhileTheGameRuns(const std::function<bool()>& seen) const

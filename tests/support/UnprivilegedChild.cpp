@@ -36,32 +36,19 @@ bool DroppedRoot()
            ::setuid(0) != 0 && ::geteuid() != 0;
 }
 
-} // namespace
-
-bool BecomeOrdinaryUser()
+bool BecomeUser(unsigned id)
 {
     if (::geteuid() == 0)
         HideTheTrees();
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryId) != 0 || ::setuid(kOrdinaryId) != 0))
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0))
         return false;
     return DroppedRoot();
 }
 
-void GiveToOrdinaryUser(const std::string& folder)
+ChildEnd RunAsUser(unsigned id, const std::string& folder, const std::function<void()>& body)
 {
-    ::lchown(folder.c_str(), kOrdinaryId, kOrdinaryId);
-    std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
-        ::lchown(entry.path().c_str(), kOrdinaryId, kOrdinaryId);
-}
-
-ChildEnd RunAsOrdinaryUser(const std::string& folder, const std::function<void()>& body)
-{
-    const bool root = ::geteuid() == 0;
-    if (root)
-        GiveToOrdinaryUser(folder);
     return RunInChild(folder, [&] {
-        if (!BecomeOrdinaryUser())
+        if (!BecomeUser(id))
             ::_exit(kStillPrivileged);
         // Failures the test had before the fork are not the child's.
         const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
@@ -74,6 +61,30 @@ ChildEnd RunAsOrdinaryUser(const std::string& folder, const std::function<void()
         std::fflush(nullptr);
         ::_exit(failed ? 1 : 0);
     });
+}
+
+} // namespace
+
+bool BecomeOrdinaryUser() { return BecomeUser(kOrdinaryId); }
+
+void GiveToOrdinaryUser(const std::string& folder)
+{
+    ::lchown(folder.c_str(), kOrdinaryId, kOrdinaryId);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        ::lchown(entry.path().c_str(), kOrdinaryId, kOrdinaryId);
+}
+
+ChildEnd RunAsOrdinaryUser(const std::string& folder, const std::function<void()>& body)
+{
+    if (::geteuid() == 0)
+        GiveToOrdinaryUser(folder);
+    return RunAsUser(kOrdinaryId, folder, body);
+}
+
+ChildEnd RunAsAnotherUser(const std::string& folder, const std::function<void()>& body)
+{
+    return RunAsUser(kAnotherId, folder, body);
 }
 
 } // namespace LumoTest

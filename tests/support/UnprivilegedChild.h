@@ -9,6 +9,8 @@ namespace LumoTest {
 
 // The uid and gid a test run as root drops to: the usual "nobody".
 constexpr unsigned kOrdinaryId = 65534;
+// Another user of the machine, who is not the player.
+constexpr unsigned kAnotherId = 65533;
 // The exit code of a child that kept root's rights: it tested nothing.
 constexpr int kStillPrivileged = 92;
 
@@ -22,6 +24,11 @@ constexpr int kStillPrivileged = 92;
 // rights runs nothing and exits with kStillPrivileged. EXPECT and ASSERT
 // work in the body: the child exits with 1 when one failed, 0 when none did.
 ChildEnd RunAsOrdinaryUser(const std::string& folder, const std::function<void()>& body);
+
+// Runs the body as RunAsOrdinaryUser does, but as kAnotherId, for what
+// another user does, and leaves the folder as it is. Run as root only: anyone
+// else stays that user.
+ChildEnd RunAsAnotherUser(const std::string& folder, const std::function<void()>& body);
 
 // Takes kOrdinaryId's uid and gid for good when run as root (a process that
 // goes on to start a program, say), with the source and build trees out of

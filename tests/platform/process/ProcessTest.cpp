@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,6 +178,18 @@ bool IsSocket(const std::string& path)
     return ::lstat(path.c_str(), &about) == 0 && S_ISSOCK(about.st_mode);
 }
 
+// The names of the sockets in the folder.
+std::vector<std::string> SocketsIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (IsSocket(entry.path()))
+            names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
 // A socket bound at the path; closed, it is left as a holder that ended leaves it.
 int BindSocket(const std::string& path)
 {
@@ -324,6 +337,8 @@ TEST(InstanceMutex, TheLockIsKeptInAFolderOfTheUsersAloneAndNoOtherFolderIsChang
         {"lumo-UID in a shared folder a link to a folder of the user's alone", others / "planted", "", cache, cached,
          false, false},
         {"lumo-UID the user's, but open to others", folder / "loose", "", cache, cached, false, false},
+        // Another user could rename lumo-UID away and make one of their own.
+        {"the user's own, open to all without the sticky bit", folder / "everyone", "", cache, cached, false, false},
         {"no folder of the user's alone to be had", others / "closed", "", others / "closed/cache", "", true, false},
         // Root may enter any folder: only the owner tells it the folder is not its own.
         {"lumo-0 an ordinary user's, made before root starts", others / "early", "", others / "cache",
@@ -352,8 +367,14 @@ TEST(InstanceMutex, TheLockIsKeptInAFolderOfTheUsersAloneAndNoOtherFolderIsChang
             ASSERT_EQ(::lstat(c.lockFolder.c_str(), &lockFolder), 0);
             EXPECT_TRUE(S_ISDIR(lockFolder.st_mode));
             EXPECT_EQ(lockFolder.st_mode & 07777, 0700u);
-            EXPECT_TRUE(IsSocket(c.lockFolder + "/Zentrova_Mutex.sock"));
-            EXPECT_EQ(logged.empty(), c.lockFolder != c.cacheHome + "/lumo-runtime-" + host)
+            // In the cache folder, named for the runtime folder it stands in for.
+            const std::vector<std::string> sockets = SocketsIn(c.lockFolder);
+            const bool inCache = c.lockFolder == c.cacheHome + "/lumo-runtime-" + host;
+            ASSERT_EQ(sockets.size(), 1u) << c.lockFolder;
+            EXPECT_TRUE(std::regex_match(sockets[0], std::regex(inCache ? "Zentrova_Mutex-[0-9a-f]{16}\\.sock"
+                                                                       : "Zentrova_Mutex\\.sock")))
+                << sockets[0];
+            EXPECT_EQ(logged.empty(), !inCache)
                 << (logged.empty() ? "" : logged[0]);
             HANDLE second = CreateMutexA("Zentrova/Mutex", &exists);
             EXPECT_TRUE(exists);
@@ -373,6 +394,8 @@ TEST(InstanceMutex, TheLockIsKeptInAFolderOfTheUsersAloneAndNoOtherFolderIsChang
             ASSERT_EQ(::chmod((folder / made).c_str(), 0755), 0);
         }
         ASSERT_EQ(::mkdir((folder / "private").c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir((folder / "everyone").c_str(), 0700), 0);
+        ASSERT_EQ(::chmod((folder / "everyone").c_str(), 0777), 0);
         std::filesystem::rename(folder / "loose/lumo-x", folder.Path() + "/loose" + own);
         std::filesystem::create_directory_symlink(folder / "elsewhere", folder.Path() + "/linked" + own);
         const ScopedVariable home("HOME", folder.Path().c_str());
@@ -406,6 +429,55 @@ TEST(InstanceMutex, TheLockIsKeptInAFolderOfTheUsersAloneAndNoOtherFolderIsChang
     EXPECT_EQ(about.st_uid, LumoTest::kOrdinaryId);
     EXPECT_EQ(about.st_mode & 07777, 0700u);
     EXPECT_TRUE(std::filesystem::is_empty(early));
+}
+
+// The runtime folder is made only after the game started (a session whose
+// runtime folder comes late), and the game keeps its lock in the cache folder:
+// a start then takes the lock in the runtime folder, yet finds the game and
+// hands over to it, once, also while something else holds the lock there for
+// a moment (a start beside it). A copy of another runtime folder that has yet
+// to come keeps a lock of its own in the cache folder, and never meets it.
+TEST(InstanceMutex, AStartFindsTheHolderWhereverItsLockWent)
+{
+    LumoTest::TempFolder folder;
+    const LumoTest::ChildEnd end = LumoTest::RunAsOrdinaryUser(folder.Path(), [&] {
+        const ScopedVariable cache("XDG_CACHE_HOME", (folder / "cache").c_str());
+        bool exists = true;
+        HANDLE game = nullptr;
+        {
+            const ScopedVariable late("XDG_RUNTIME_DIR", (folder / "late").c_str());
+            game = CreateMutexA("Zentrova/Mutex", &exists);
+            ASSERT_NE(game, nullptr);
+            ASSERT_FALSE(exists);
+        }
+        {
+            const ScopedVariable other("XDG_RUNTIME_DIR", (folder / "other").c_str());
+            HANDLE elsewhere = CreateMutexA("Zentrova/Mutex", &exists);
+            EXPECT_NE(elsewhere, nullptr);
+            EXPECT_FALSE(exists);
+            CloseHandle(elsewhere);
+        }
+        const ScopedVariable runtime("XDG_RUNTIME_DIR", (folder / "late").c_str());
+        ASSERT_EQ(::mkdir((folder / "late").c_str(), 0700), 0);
+        for (const bool another : {false, true}) {
+            SCOPED_TRACE(another ? "another holds the lock in the runtime folder" : "the lock there is free");
+            int held = -1;
+            if (another) {
+                held = ::open((LockFolderIn(folder / "late") + "/Zentrova_Mutex.lock").c_str(),
+                              O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                ASSERT_EQ(::flock(held, LOCK_EX), 0);
+            }
+            HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
+            EXPECT_TRUE(exists);
+            EXPECT_TRUE(HandOverToHolders("notifyzentrova", 0, 0));
+            EXPECT_EQ(TakeHandedOver().size(), 1u);
+            CloseHandle(start);
+            if (held >= 0)
+                ::close(held);
+        }
+        CloseHandle(game);
+    });
+    EXPECT_EQ(end.exitCode, 0);
 }
 
 // A holder that cannot listen still runs, and says why later starts will
