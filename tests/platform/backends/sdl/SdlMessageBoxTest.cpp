@@ -18,9 +18,9 @@ using SdlMessageBox = PlatformTest::SdlDesktopTest;
 // make it wider than the screen, which would cut off both ends.
 TEST_F(SdlMessageBox, ALongTextFitsTheScreen)
 {
-    const std::string text = "Zentrova cannot make sure that only one copy of it runs: a second start "
-                             "will run a second copy, and the "
-                             "two may save over each other's settings. The log says why.";
+    const std::string text =
+        "Zentrova cannot make sure that only one copy of it runs: a second start will run a second copy, and the "
+        "two may save over each other's settings. The log says why.";
     // The box shows from the test's own thread, whose leaks in the desktop
     // library are allowed; another measures it and closes it.
     const int forks = PlatformTest::ForksMade();
@@ -32,12 +32,14 @@ TEST_F(SdlMessageBox, ALongTextFitsTheScreen)
         Display* x = connection.get();
         const std::vector<PlatformTest::XWindow> shown =
             x ? PrivateXServer::ShownWindows(x) : std::vector<PlatformTest::XWindow>();
-        if (shown.size() != 1)
-            return;
-        box.emplace();
-        if (!XGetWindowAttributes(x, shown[0], &*box))
-            box.reset();
-        PlatformTest::AskToClose(x, shown[0]);
+        if (shown.size() == 1) {
+            box.emplace();
+            if (!XGetWindowAttributes(x, shown[0], &*box))
+                box.reset();
+        }
+        // Every one, so that a failed case ends rather than waiting on a box.
+        for (const PlatformTest::XWindow window : shown)
+            PlatformTest::AskToClose(x, window);
     });
     const int answer = mSdl->MessageBox(nullptr, text, "Zentrova", MB_OK | MB_ICONWARNING, {{IDOK, "OK"}}, 0, 0);
     closer.join();
