@@ -31,6 +31,7 @@
 #include "platform/storage/Registry.h"
 #include "platform/windows/Window.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -45,6 +46,12 @@ std::atomic<bool> gDisplayWorks{true};
 namespace {
 
 constexpr const char* kDirectXDownload = "https://zentrova.example/directx";
+// How long a start waits for a copy that takes no notice of it to end: more
+// than that copy's own bound on a quit after its display went away.
+constexpr uint32_t kRunningCopyEndMillis = 20000;
+// How often the waiting start tells the holder again: it may be another
+// start that took the lock first.
+constexpr uint32_t kLookAgainMillis = 250;
 
 } // namespace
 
@@ -179,12 +186,14 @@ LumoAppBase::~LumoAppBase()
     gLumoAppForDiagnostics = nullptr;
     AppDiagnosticsHost::Attach(nullptr);
     DemoFinish();
-    if (mMutex)
-        CloseHandle(mMutex);
     FreeLibrary(mDirectDrawModule);
     FreeLibrary(mDirectSoundModule);
     FreeLibrary(mVersionModule);
+    // The log goes before the lock: a start waiting for this copy's end then
+    // finds the log free to be its own.
     AppLog::GetInstance()->Close();
+    if (mMutex)
+        CloseHandle(mMutex);
 }
 
 void LumoAppBase::Initialize()
@@ -338,6 +347,8 @@ void LumoAppBase::Run()
 
 void LumoAppBase::RequestShutdown()
 {
+    // A start from now on finds a copy that is ending: it waits to run in its place.
+    RefuseHandOvers();
     if (mMainThreadId != 0 && GetCurrentThreadId() != mMainThreadId) {
         mShutdownFromOtherThread = true;
         return;
@@ -380,12 +391,34 @@ void LumoAppBase::NotifyFirstInstanceAndExit()
 {
     if (!mOnlyAllowOneCopy)
         return;
+    // A copy that is ending takes no notice: this start runs once it has
+    // ended. Another start may get there first, and is then the one to tell.
+    uint32_t begin = 0;
+    bool waiting = false;
+    while (mNotifyMessage == 0 || !PostMessageA(HWND_BROADCAST, mNotifyMessage, 0, 0)) {
+        if (!waiting) {
+            AppLog::GetInstance()->Printf(AppLog::kToFile,
+                                          "The copy that holds the instance lock took no notice of this start: "
+                                          "waiting up to %u s for it to end",
+                                          kRunningCopyEndMillis / 1000);
+            begin = GetTickCount();
+            waiting = true;
+        }
+        const uint32_t waited = GetTickCount() - begin;
+        if (waited >= kRunningCopyEndMillis)
+            break;
+        if (WaitForSingleObject(mMutex, std::min(kLookAgainMillis, kRunningCopyEndMillis - waited)) == WAIT_OBJECT_0) {
+            AppLog::GetInstance()->Printf(AppLog::kToFile, "The copy that held the instance lock has ended: this "
+                                                           "start runs");
+            return;
+        }
+    }
     // The log is the running copy's.
     AppLog::GetInstance()->Close();
     // What holds the lock may have no window to bring forward (a copy of the
     // program left behind, or one that reads no messages): the person hears
     // why nothing shows.
-    if (mNotifyMessage == 0 || !PostMessageA(HWND_BROADCAST, mNotifyMessage, 0, 0)) {
+    if (waiting) {
         ShowFatalErrorA(mProductName + " is running already but shows no window. Wait for it to end, or end it, "
                                        "then start again.");
         ExitWithCode(1);

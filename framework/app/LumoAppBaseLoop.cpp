@@ -9,6 +9,8 @@
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/process/Clock.h"
+#include "platform/process/EndSessionSignal.h"
+#include "platform/process/InstanceMutex.h"
 #include "platform/windows/Messages.h"
 #include "platform/process/Process.h"
 
@@ -57,8 +59,13 @@ bool LumoAppBase::PumpAndStep(bool* updated)
             DispatchMessageA(&message);
         if (!mDemoDialogOpen)
             DemoPlaybackStep();
-        if (!ProcessQueuedInput())
+        if (!ProcessQueuedInput()) {
             mStepState = 1;
+            // A start's notice is taken once all that came before it has been
+            // dealt with: a quit asked for before it has begun, and refused it.
+            if (!mShutdown && !EndSessionSignalled())
+                AnswerHandedOver();
+        }
     } else if (mDemoDialogOpen) {
         DrawFrame();
         Sleep(uint32_t(mFrameTime));

@@ -5,8 +5,10 @@
 #include "framework/display/DDInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/process/Clock.h"
+#include "platform/process/InstanceMutex.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/windows/Dialogs.h"
+#include "platform/windows/HandOverWatch.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Window.h"
 
@@ -44,6 +46,7 @@ int LumoAppBase::ShowMessageBoxA(const std::string& text, const std::string& cap
         return IDOK;
     }
     EnterPopupMode();
+    const HandOverWatch answering;
     const int answer = MessageBoxA(mHWnd, text.c_str(), caption.c_str(), flags);
     LeavePopupMode();
     return answer;
@@ -56,6 +59,7 @@ int LumoAppBase::ShowMessageBoxW(const std::wstring& text, const std::wstring& c
         return IDOK;
     }
     EnterPopupMode();
+    const HandOverWatch answering;
     const int answer = MessageBoxW(mHWnd, text.c_str(), caption.c_str(), flags);
     LeavePopupMode();
     return answer;
@@ -104,6 +108,8 @@ void LumoAppBase::NoteFatalError(const std::string& text)
     AppLog::GetInstance()->Printf(AppLog::kToFile, "%s: %s", GetString("FATAL_ERROR", "FATAL ERROR").c_str(),
                                   text.c_str());
     mExitCode = 1;
+    // The run ends: a start from now on waits to run in its place.
+    RefuseHandOvers();
 }
 
 void LumoAppBase::AppendErrorLog(const std::string& text)

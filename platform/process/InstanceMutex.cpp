@@ -1,6 +1,7 @@
 #include "platform/process/InstanceMutex.h"
 
 #include "platform/storage/Folders.h"
+#include "platform/process/Clock.h"
 #include "platform/process/Log.h"
 
 #include <fcntl.h>
@@ -13,6 +14,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +31,7 @@ struct Holder {
 };
 
 struct Lock {
+    std::string name;                        // the lock's and the socket's file name, but for their ending
     int file = -1;                           // held: the locked file
     std::unique_ptr<MessageChannel> channel; // held: where later starts hand over
     std::vector<Holder> holders;             // found held, in each place where one was
@@ -106,11 +110,25 @@ std::string HashOf(const std::string& text)
     return digits;
 }
 
+// The folder itself, however it is named: through a link, or with a slash
+// more, it is the same runtime folder.
+std::string RealPathOf(const std::string& folder)
+{
+    std::error_code error;
+    std::string real = std::filesystem::weakly_canonical(folder, error).string();
+    if (error)
+        real = folder;
+    // Of a folder yet to come only the part that is there is resolved.
+    while (real.size() > 1 && real.back() == '/')
+        real.pop_back();
+    return real;
+}
+
 std::vector<Place> PlacesFor(const std::string& file)
 {
     const std::string runtime = RuntimeFolder();
     return {{runtime, "lumo-" + std::to_string(::geteuid()), file, false},
-            {CacheHomeFolder(), "lumo-runtime-" + HostName(), file + "-" + HashOf(runtime), true}};
+            {CacheHomeFolder(), "lumo-runtime-" + HostName(), file + "-" + HashOf(RealPathOf(runtime)), true}};
 }
 
 // Whether another user may take away, or rename, what is in the folder. The
@@ -124,84 +142,106 @@ bool OthersMayRemove(const struct stat& about)
            ((about.st_mode & S_IWGRP) && about.st_gid != ::getegid());
 }
 
-// Opens the place's folder, made 0700 where it is missing and it is to be
-// made (a place only looked at for a holder is left as it is). The folder
-// around it is used as it is, never changed; it must keep others from taking
-// away what is not theirs: the user's, and others may not write in it, or
-// sticky, as /tmp is. The folder itself must be a real folder of the user's
-// that no one else may enter: another user who could would hold the lock,
-// or take the socket, in the program's place. -1, and why, where it is not
-// so.
-int OpenPrivateFolder(const Place& place, bool make, std::string* why)
+// The named folder in the folder around it, not followed where it is a link,
+// when it is the user's and no one else may enter it.
+int OpenOwnFolder(int around, const std::string& name, std::string* why)
 {
-    if (make && place.makeAround)
+    const int folder = ::openat(around, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat about;
+    if (folder < 0) {
+        *why = std::strerror(errno);
+    } else if (::fstat(folder, &about) != 0 || about.st_uid != ::geteuid() || (about.st_mode & 077) != 0) {
+        *why = "it is not a folder of the user's alone";
+        ::close(folder);
+        return -1;
+    }
+    return folder;
+}
+
+// Opens the place's folder to take the lock in it, made 0700 where it is
+// missing and it is to be made. The folder around it is used as it is, never
+// changed; it must keep others from taking away what is not theirs: the
+// user's, and others may not write in it, or sticky, as /tmp is. The folder
+// itself must be a real folder of the user's that no one else may enter:
+// another user who could would hold the lock, or take the socket, in the
+// program's place. -1, and why, where it is not so.
+int OpenPrivateFolder(const Place& place, std::string* why)
+{
+    if (place.makeAround)
         CreateFolderPath(place.around);
     const int around = ::open(place.around.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat about;
+    int folder = -1;
     if (around < 0 || ::fstat(around, &about) != 0) {
         *why = std::strerror(errno);
     } else if (OthersMayRemove(about)) {
         *why = about.st_uid != ::geteuid() ? "the folder around it is another user's"
                                            : "others may write in the folder around it, which is not sticky";
-    } else if (make && ::mkdirat(around, place.name.c_str(), 0700) != 0 && errno != EEXIST) {
+    } else if (::mkdirat(around, place.name.c_str(), 0700) != 0 && errno != EEXIST) {
         *why = std::strerror(errno);
     } else {
-        const int folder = ::openat(around, place.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (folder < 0) {
-            *why = std::strerror(errno);
-        } else if (::fstat(folder, &about) != 0 || about.st_uid != ::geteuid() || (about.st_mode & 077) != 0) {
-            *why = "it is not a folder of the user's alone";
-            ::close(folder);
-        } else {
-            ::close(around);
-            return folder;
-        }
+        folder = OpenOwnFolder(around, place.name, why);
     }
     if (around >= 0)
         ::close(around);
-    return -1;
+    return folder;
 }
 
-} // namespace
-
-// The start takes the lock in the first place it can have, and listens there
-// at once, so that a start beside it finds it. Its place may have moved since
-// an earlier start (a runtime folder made, or taken away, in between), so it
-// then looks for a holder in every other place too; one found anywhere is the
-// instance, and this start lets go of its own.
-HANDLE CreateMutexA(const char* name, bool* alreadyExists)
+// Opens the place's folder only to look for a holder in it: also in a folder
+// around it that is refused for taking the lock (a holder may have taken it
+// there before it was so), but never a folder that is not the user's alone,
+// and nothing is made. -1 where there is none.
+int OpenFolderToLook(const Place& place)
 {
-    if (!name || !*name || !alreadyExists)
-        return nullptr;
-    *alreadyExists = false;
-    [[maybe_unused]] static const int copiesLetGo = ::pthread_atfork(LockForFork, UnlockAfterFork, LetGoInCopy);
+    const int around = ::open(place.around.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (around < 0)
+        return -1;
+    std::string why;
+    const int folder = OpenOwnFolder(around, place.name, &why);
+    ::close(around);
+    return folder;
+}
+
+// Takes the lock in the first place it can have, and listens there at once,
+// so that a start beside it finds it. The place may have moved since an
+// earlier start (a runtime folder made, or taken away, or opened to others
+// in between), so it then looks for a holder in every place, also one it
+// would not take the lock in; one found anywhere is the instance, and this
+// start lets go of its own. Said in the log where told to.
+Lock Scan(const std::string& name, bool say)
+{
     Lock lock;
-    const std::vector<Place> places = PlacesFor(FileNameOf(name));
+    lock.name = name;
+    const std::vector<Place> places = PlacesFor(name);
     for (const Place& place : places) {
         const bool taking = lock.file < 0 && lock.holders.empty();
         std::string why;
-        const int folder = OpenPrivateFolder(place, taking, &why);
-        if (folder < 0) {
-            if (taking)
-                LogLine("No instance lock in \"" + place.Path() + "\": " + why);
+        int folder = taking ? OpenPrivateFolder(place, &why) : -1;
+        if (taking && folder < 0 && say)
+            LogLine("No instance lock in \"" + place.Path() + "\": " + why);
+        const bool looking = folder < 0;
+        if (looking)
+            folder = OpenFolderToLook(place);
+        if (folder < 0)
             continue;
-        }
+        const bool making = taking && !looking;
         const std::string path = place.Path() + "/" + place.file;
         // A link by the lock's name may lead anywhere: no file is made through it.
         const int file = ::openat(folder, (place.file + ".lock").c_str(),
-                                  O_RDWR | O_CLOEXEC | O_NOFOLLOW | (taking ? O_CREAT : 0), 0600);
+                                  O_RDWR | O_CLOEXEC | O_NOFOLLOW | (making ? O_CREAT : 0), 0600);
         const bool locked = file >= 0 && ::flock(file, LOCK_EX | LOCK_NB) == 0;
         const int error = errno;
         if (!locked && file >= 0 && error == EWOULDBLOCK) {
-            LogLine("Another copy holds the instance lock \"" + path + ".lock\"");
+            if (say)
+                LogLine("Another copy holds the instance lock \"" + path + ".lock\"");
             lock.holders.push_back(Holder{folder, place.file + ".sock"});
         } else {
-            if (locked && taking) {
-                if (&place != &places.front())
+            if (locked && making) {
+                if (say && &place != &places.front())
                     LogLine("The instance lock is \"" + path + ".lock\"");
                 lock.file = file;
                 lock.channel = MessageChannel::Listen(folder, place.file + ".sock", path + ".sock");
-            } else if (taking) {
+            } else if (making && say) {
                 LogLine("Cannot lock \"" + path + ".lock\": " + std::strerror(error));
             }
             ::close(folder);
@@ -210,28 +250,77 @@ HANDLE CreateMutexA(const char* name, bool* alreadyExists)
         if (file >= 0 && file != lock.file)
             ::close(file);
     }
-    if (lock.file < 0 && lock.holders.empty()) {
-        LogLine("No private folder for the instance lock: a second start runs a second copy");
-        return nullptr;
-    }
     if (!lock.holders.empty()) {
-        *alreadyExists = true;
         // The socket goes while the lock is still held, so never a next holder's.
         lock.channel.reset();
         if (lock.file >= 0)
             ::close(lock.file);
         lock.file = -1;
     }
+    return lock;
+}
+
+// How long a start waits for a holder to take what it hands over: the
+// holder answers once it has dealt with the messages before it, so this
+// covers the holder's own start on a very busy machine. Only a holder that
+// hangs takes longer.
+constexpr int kAnswerMillis = 60000;
+// How often a start that waits for the holder to end looks again.
+constexpr uint32_t kLookAgainMillis = 50;
+
+std::map<uintptr_t, Lock>::iterator Find(HANDLE mutex) { return gHandles.find(reinterpret_cast<uintptr_t>(mutex)); }
+
+} // namespace
+
+HANDLE CreateMutexA(const char* name, bool* alreadyExists)
+{
+    if (!name || !*name || !alreadyExists)
+        return nullptr;
+    *alreadyExists = false;
+    [[maybe_unused]] static const int copiesLetGo = ::pthread_atfork(LockForFork, UnlockAfterFork, LetGoInCopy);
+    Lock lock = Scan(FileNameOf(name), true);
+    if (lock.file < 0 && lock.holders.empty()) {
+        LogLine("No private folder for the instance lock: a second start runs a second copy");
+        return nullptr;
+    }
+    *alreadyExists = !lock.holders.empty();
     std::lock_guard<std::mutex> hold(gMutex);
     uintptr_t handle = gNextHandle++;
     gHandles.emplace(handle, std::move(lock));
     return reinterpret_cast<HANDLE>(handle);
 }
 
+uint32_t WaitForSingleObject(HANDLE mutex, uint32_t milliseconds)
+{
+    const uint32_t begin = GetTickCount();
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(gMutex);
+            auto found = Find(mutex);
+            if (found == gHandles.end())
+                return WAIT_FAILED;
+            if (found->second.file < 0) {
+                // The holders found now are the ones to hand over to next.
+                Lock again = Scan(found->second.name, false);
+                if (again.file >= 0 || !again.holders.empty()) {
+                    CloseFiles(found->second);
+                    found->second = std::move(again);
+                }
+            }
+            if (found->second.file >= 0)
+                return WAIT_OBJECT_0;
+        }
+        const uint32_t waited = GetTickCount() - begin;
+        if (waited >= milliseconds)
+            return WAIT_TIMEOUT;
+        Sleep(std::min(kLookAgainMillis, milliseconds - waited));
+    }
+}
+
 bool CloseHandle(HANDLE mutex)
 {
     std::lock_guard<std::mutex> hold(gMutex);
-    auto found = gHandles.find(reinterpret_cast<uintptr_t>(mutex));
+    auto found = Find(mutex);
     if (found == gHandles.end())
         return false;
     // The socket goes while the lock is still held, so never a next holder's.
@@ -241,26 +330,64 @@ bool CloseHandle(HANDLE mutex)
     return true;
 }
 
-std::vector<MessageChannel::Arrival> TakeHandedOver()
+std::vector<MessageChannel::Arrival> TakeHandedOver(const std::function<bool(const std::string&)>& knows)
 {
     std::vector<MessageChannel::Arrival> arrivals;
     std::lock_guard<std::mutex> hold(gMutex);
     for (auto& entry : gHandles) {
         if (entry.second.channel) {
-            std::vector<MessageChannel::Arrival> more = entry.second.channel->Receive();
+            entry.second.channel->Receive(knows);
+            std::vector<MessageChannel::Arrival> more = entry.second.channel->Take();
             arrivals.insert(arrivals.end(), more.begin(), more.end());
         }
     }
     return arrivals;
 }
 
-bool HandOverToHolders(const std::string& name, WPARAM wParam, LPARAM lParam)
+void AnswerHandedOverMeanwhile(const std::function<bool(const std::string&)>& knows)
 {
     std::lock_guard<std::mutex> hold(gMutex);
+    for (auto& entry : gHandles) {
+        if (entry.second.channel) {
+            entry.second.channel->Receive(knows);
+            entry.second.channel->Answer();
+        }
+    }
+}
+
+void AnswerHandedOver()
+{
+    std::lock_guard<std::mutex> hold(gMutex);
+    for (auto& entry : gHandles) {
+        if (entry.second.channel)
+            entry.second.channel->Answer();
+    }
+}
+
+void RefuseHandOvers()
+{
+    std::lock_guard<std::mutex> hold(gMutex);
+    for (auto& entry : gHandles)
+        entry.second.channel.reset();
+}
+
+bool HandOverToHolders(const std::string& name, WPARAM wParam, LPARAM lParam)
+{
+    // Waiting for the answers holds nothing a holder in this process needs.
+    std::vector<Holder> holders;
+    {
+        std::lock_guard<std::mutex> hold(gMutex);
+        for (const auto& entry : gHandles) {
+            for (const Holder& holder : entry.second.holders)
+                holders.push_back(Holder{::fcntl(holder.folder, F_DUPFD_CLOEXEC, 0), holder.socket});
+        }
+    }
     bool taken = false;
-    for (const auto& entry : gHandles) {
-        for (const Holder& holder : entry.second.holders)
-            taken = MessageChannel::Send(holder.folder, holder.socket, name, wParam, lParam) || taken;
+    for (const Holder& holder : holders) {
+        if (holder.folder < 0)
+            continue;
+        taken = MessageChannel::Send(holder.folder, holder.socket, name, wParam, lParam, kAnswerMillis) || taken;
+        ::close(holder.folder);
     }
     return taken;
 }

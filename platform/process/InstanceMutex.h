@@ -3,6 +3,8 @@
 #include "platform/storage/Files.h"
 #include "platform/windows/MessageChannel.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,18 +18,39 @@ namespace Platform {
 // folder, as "<name>-<hash of the runtime folder's path>.lock". Every call
 // looks for a holder in each of these places, wherever it would take the lock
 // itself. alreadyExists tells whether another holder has it (Windows'
-// ERROR_ALREADY_EXISTS); the handle is then a plain reference to close. Null,
-// and logged, when no place can be had.
+// ERROR_ALREADY_EXISTS); the handle then refers to the holders found. Null,
+// and logged, when no place can be had. The cache folder's lock is named for
+// the runtime folder's real path, however that folder is named.
 //
 // The holder listens on the socket "<name>.sock" beside the lock for what
 // later starts hand over to it.
 HANDLE CreateMutexA(const char* name, bool* alreadyExists);
 bool CloseHandle(HANDLE mutex);
 
-// What later starts handed over to the locks this process holds.
-std::vector<MessageChannel::Arrival> TakeHandedOver();
+constexpr uint32_t WAIT_OBJECT_0 = 0;
+constexpr uint32_t WAIT_TIMEOUT = 258;
+constexpr uint32_t WAIT_FAILED = 0xFFFFFFFF;
+// Waits, on the installed clock, for the holders a handle found to let go:
+// WAIT_OBJECT_0 once the handle holds the lock itself (and listens beside
+// it), WAIT_TIMEOUT when it does not in that time; the holders found
+// meanwhile are the ones a hand-over reaches next.
+uint32_t WaitForSingleObject(HANDLE mutex, uint32_t milliseconds);
+
+// What later starts handed over to the locks this process holds, of the
+// names it knows; each start waits for AnswerHandedOver.
+std::vector<MessageChannel::Arrival> TakeHandedOver(const std::function<bool(const std::string&)>& knows);
+// Tells every start whose message was taken so far that it was.
+void AnswerHandedOver();
+// Receives what starts hand over, of the names it knows, and answers that it
+// was taken, keeping it for the next TakeHandedOver: for a program at work
+// that waits on the person meanwhile (a message box).
+void AnswerHandedOverMeanwhile(const std::function<bool(const std::string&)>& knows);
+// For a process whose end has begun: it takes no more, and the starts it has
+// not answered learn that it did not take theirs. The locks stay held.
+void RefuseHandOvers();
 // Hands a registered message over to the holder of each lock this process
-// found held, through a handle still open; false when none took it.
+// found held, through a handle still open, and waits for the holders'
+// answers; false when none took it.
 bool HandOverToHolders(const std::string& name, WPARAM wParam, LPARAM lParam);
 
 } // namespace Platform

@@ -3,23 +3,31 @@
 #include "platform/process/Log.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace Platform {
 
 namespace {
 
-// A datagram: wParam and lParam, then the name (as long as Windows allows one).
+// A message: wParam and lParam, then the name (as long as Windows allows one).
 constexpr size_t kHeader = sizeof(uint64_t) + sizeof(int64_t);
 constexpr size_t kLongestName = 255;
+// What the listener answers for a message it took.
+constexpr char kTaken = 'T';
+// Starts waiting at once beyond this are closed unanswered: no start fills
+// the listener's descriptors.
+constexpr size_t kMostWaiting = 64;
 
 // The file in the folder, reached through the folder's descriptor: a short
 // address for the folder's path however long, and always this folder.
@@ -36,7 +44,44 @@ bool AddressOf(int folder, const std::string& file, sockaddr_un* address)
     return true;
 }
 
-int OpenSocket() { return ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
+int OpenSocket() { return ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
+
+void CloseAll(std::vector<int>& connections)
+{
+    for (int connection : connections)
+        ::close(connection);
+    connections.clear();
+}
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+int MillisLeft(Deadline deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? int(left.count()) : 0;
+}
+
+// A listener whose queue of starts is full takes more in a moment.
+bool Connect(int fd, const sockaddr_un& address, Deadline deadline)
+{
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+            return true;
+        if (errno != EAGAIN || MillisLeft(deadline) == 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool AnswerCame(int fd, Deadline deadline)
+{
+    pollfd waiting{fd, POLLIN, 0};
+    int ready;
+    while ((ready = ::poll(&waiting, 1, MillisLeft(deadline))) < 0 && errno == EINTR) {
+    }
+    char answer = 0;
+    return ready > 0 && ::recv(fd, &answer, 1, 0) == 1 && answer == kTaken;
+}
 
 } // namespace
 
@@ -47,6 +92,7 @@ MessageChannel::MessageChannel(int socket, int folder, std::string file)
 
 MessageChannel::~MessageChannel()
 {
+    CloseConnections();
     if (mSocket >= 0)
         ::close(mSocket);
     if (mFolder >= 0) {
@@ -64,7 +110,8 @@ std::unique_ptr<MessageChannel> MessageChannel::Listen(int folder, const std::st
         // Nobody else makes this socket while the lock is held: one found here
         // was left by a holder that ended (killed, say).
         ::unlinkat(own, file.c_str(), 0);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            ::listen(fd, int(kMostWaiting)) == 0)
             return std::unique_ptr<MessageChannel>(new MessageChannel(fd, own, file));
     }
     const int error = errno;
@@ -77,7 +124,7 @@ std::unique_ptr<MessageChannel> MessageChannel::Listen(int folder, const std::st
 }
 
 bool MessageChannel::Send(int folder, const std::string& file, const std::string& name, WPARAM wParam,
-                          LPARAM lParam)
+                          LPARAM lParam, int waitMillis)
 {
     sockaddr_un address;
     struct stat about;
@@ -89,23 +136,32 @@ bool MessageChannel::Send(int folder, const std::string& file, const std::string
     const int fd = OpenSocket();
     if (fd < 0)
         return false;
-    char datagram[kHeader + kLongestName];
+    char message[kHeader + kLongestName];
     const uint64_t w = wParam;
     const int64_t l = lParam;
-    std::memcpy(datagram, &w, sizeof(w));
-    std::memcpy(datagram + sizeof(w), &l, sizeof(l));
-    std::memcpy(datagram + kHeader, name.data(), name.size());
+    std::memcpy(message, &w, sizeof(w));
+    std::memcpy(message + sizeof(w), &l, sizeof(l));
+    std::memcpy(message + kHeader, name.data(), name.size());
     const size_t size = kHeader + name.size();
-    // A socket nobody listens on refuses; a listener that reads no more leaves its queue full.
-    const bool sent = ::sendto(fd, datagram, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address),
-                               sizeof(address)) == ssize_t(size);
+    const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMillis);
+    // A socket nobody listens on refuses; a listener that quits closes what it did not answer.
+    const bool taken = Connect(fd, address, deadline) && ::send(fd, message, size, MSG_NOSIGNAL) == ssize_t(size) &&
+                       AnswerCame(fd, deadline);
     ::close(fd);
-    return sent;
+    return taken;
+}
+
+void MessageChannel::CloseConnections()
+{
+    CloseAll(mUnread);
+    CloseAll(mUnanswered);
 }
 
 void MessageChannel::LetGo()
 {
-    // Async-signal-safe: the copy may have been forked from a program with threads.
+    // Async-signal-safe (a vector's clear frees nothing): the copy may have
+    // been forked from a program with threads.
+    CloseConnections();
     if (mSocket >= 0)
         ::close(mSocket);
     if (mFolder >= 0)
@@ -114,22 +170,54 @@ void MessageChannel::LetGo()
     mFolder = -1;
 }
 
-std::vector<MessageChannel::Arrival> MessageChannel::Receive()
+void MessageChannel::Receive(const std::function<bool(const std::string&)>& knows)
 {
-    std::vector<Arrival> arrivals;
-    char datagram[kHeader + kLongestName];
-    ssize_t got;
-    // The whole length even of a datagram cut short, which is left out.
-    while ((got = ::recv(mSocket, datagram, sizeof(datagram), MSG_TRUNC)) >= 0) {
-        if (size_t(got) < kHeader || size_t(got) > sizeof(datagram))
-            continue;
-        uint64_t w;
-        int64_t l;
-        std::memcpy(&w, datagram, sizeof(w));
-        std::memcpy(&l, datagram + sizeof(w), sizeof(l));
-        arrivals.push_back(Arrival{std::string(datagram + kHeader, size_t(got) - kHeader), WPARAM(w), LPARAM(l)});
+    int connection;
+    while ((connection = ::accept4(mSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0) {
+        if (mUnread.size() + mUnanswered.size() < kMostWaiting)
+            mUnread.push_back(connection);
+        else
+            ::close(connection);
     }
-    return arrivals;
+    std::vector<int> unread;
+    for (int fd : mUnread) {
+        char message[kHeader + kLongestName];
+        // The whole length even of a message cut short, which is left out.
+        const ssize_t got = ::recv(fd, message, sizeof(message), MSG_TRUNC);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
+            unread.push_back(fd);
+            continue;
+        }
+        Arrival arrival{};
+        if (got >= ssize_t(kHeader) && size_t(got) <= sizeof(message)) {
+            uint64_t w;
+            int64_t l;
+            std::memcpy(&w, message, sizeof(w));
+            std::memcpy(&l, message + sizeof(w), sizeof(l));
+            arrival = Arrival{std::string(message + kHeader, size_t(got) - kHeader), WPARAM(w), LPARAM(l)};
+        }
+        if (!arrival.name.empty() && knows(arrival.name)) {
+            mReceived.push_back(arrival);
+            mUnanswered.push_back(fd);
+        } else {
+            ::close(fd);
+        }
+    }
+    mUnread.swap(unread);
+}
+
+std::vector<MessageChannel::Arrival> MessageChannel::Take()
+{
+    std::vector<Arrival> received;
+    received.swap(mReceived);
+    return received;
+}
+
+void MessageChannel::Answer()
+{
+    for (int fd : mUnanswered)
+        ::send(fd, &kTaken, 1, MSG_NOSIGNAL);
+    CloseAll(mUnanswered);
 }
 
 } // namespace Platform

@@ -2,6 +2,7 @@
 
 #include "platform/windows/WindowTypes.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,8 +12,11 @@ namespace Platform {
 // A socket file that carries registered messages, by name with their
 // parameters, to the process listening on it: the holder of an instance lock
 // listens beside the lock, so that a later start reaches that holder alone.
-// The socket is named within a folder held open, so that a folder's path of
-// any length, and a folder put in its place, make no difference.
+// Each message comes on a connection of its own, which stays open until the
+// listener answers that it took the message, or closes unanswered: a sender
+// learns whether its message was taken, not only whether it was sent. The
+// socket is named within a folder held open, so that a folder's path of any
+// length, and a folder put in its place, make no difference.
 class MessageChannel {
 public:
     struct Arrival {
@@ -26,11 +30,14 @@ public:
     // holder of the lock beside it may call this.
     static std::unique_ptr<MessageChannel> Listen(int folder, const std::string& file, const std::string& path);
     // Sends to the socket of that file name in the folder when it is the
-    // user's own; false when nothing took the message (no socket, or nobody
-    // listens on it any more).
-    static bool Send(int folder, const std::string& file, const std::string& name, WPARAM wParam, LPARAM lParam);
+    // user's own, and waits up to waitMillis for the listener's answer; true
+    // only when the listener took the message (false for no socket, nobody
+    // listening, a listener that closed it unanswered, or no answer in time).
+    static bool Send(int folder, const std::string& file, const std::string& name, WPARAM wParam, LPARAM lParam,
+                     int waitMillis);
 
-    // Stops listening and removes the socket.
+    // Stops listening, removes the socket, and leaves every message received
+    // but not yet answered unanswered.
     ~MessageChannel();
     MessageChannel(const MessageChannel&) = delete;
     MessageChannel& operator=(const MessageChannel&) = delete;
@@ -38,14 +45,24 @@ public:
     // Stops listening and leaves the socket to the process that made it: for
     // a copy of that process made by fork().
     void LetGo();
-    std::vector<Arrival> Receive();
+    // Receives the messages that came whose name the listener knows, kept
+    // for Take; the others are closed unanswered. Each waits for Answer.
+    void Receive(const std::function<bool(const std::string&)>& knows);
+    // The messages received and not yet taken.
+    std::vector<Arrival> Take();
+    // Tells the sender of each message received so far that it was taken.
+    void Answer();
 
 private:
     MessageChannel(int socket, int folder, std::string file);
+    void CloseConnections();
 
     int mSocket;
     int mFolder; // a descriptor of the channel's own
     std::string mFile;
+    std::vector<int> mUnread;     // connections whose message is yet to come
+    std::vector<int> mUnanswered; // connections whose message was received
+    std::vector<Arrival> mReceived;
 };
 
 } // namespace Platform

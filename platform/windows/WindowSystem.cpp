@@ -100,13 +100,11 @@ void WindowSystem::Pump()
     // A signal before the first window waits for one to tell.
     if (!mWindows.All().empty() && TakeEndSessionSignal())
         Broadcast(WM_ENDSESSION, 1, 0);
-    for (const MessageChannel::Arrival& arrival : TakeHandedOver()) {
-        // A name this program never registered means nothing to it.
-        const uint32_t message = FindMessage(arrival.name, false);
-        if (message == 0)
-            continue;
+    // A name this program never registered means nothing to it.
+    const auto registered = [this](const std::string& name) { return IsRegistered(name); };
+    for (const MessageChannel::Arrival& arrival : TakeHandedOver(registered)) {
         LogLine("Another start handed over \"" + arrival.name + "\"");
-        Broadcast(message, arrival.wParam, arrival.lParam);
+        Broadcast(FindMessage(arrival.name, false), arrival.wParam, arrival.lParam);
     }
 
     std::vector<NativeEvent> events;

@@ -47,6 +47,7 @@ public:
     bool Broadcast(uint32_t message, WPARAM wParam, LPARAM lParam);
     // Ids from 0xC000, the same for names that differ only in case.
     uint32_t RegisterMessage(const std::string& name);
+    bool IsRegistered(const std::string& name) { return FindMessage(name, false) != 0; }
     // Hands a registered message over to the holders of the instance locks
     // this process found held; false when none took it.
     bool ForwardRegistered(uint32_t message, WPARAM wParam, LPARAM lParam);

@@ -1,4 +1,5 @@
 #include "tests/lumoapp/AppFixture.h"
+#include "tests/platform/process/TakingHolder.h"
 #include "tests/support/ScopedVariable.h"
 
 #include "framework/core/UserDataFolder.h"
@@ -18,6 +19,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace LumoTest {
 namespace {
@@ -63,6 +65,8 @@ TEST_F(StartupTest, WithoutTheDisplayLibraryTheStartFails)
 TEST_F(StartupTest, ASecondInstanceNotifiesTheFirstAndExits)
 {
     ASSERT_NE(StartApp(), nullptr);
+    // The first instance takes what a start hands over, as its pump does.
+    const PlatformTest::TakingHolder taking;
     TestApp second;
     try {
         second.Initialize();
@@ -114,6 +118,9 @@ TEST_F(StartupTest, ASecondStartHandsOverToTheFirstOrSaysWhyNothingShows)
         }
         // Each start is a process of its own.
         Lumo::SetUserDataFolder("");
+        std::optional<PlatformTest::TakingHolder> taking;
+        if (listening)
+            taking.emplace();
         {
             HeadlessSession second;
             testing::internal::CaptureStderr();

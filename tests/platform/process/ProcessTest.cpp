@@ -2,6 +2,7 @@
 #include "platform/process/InstanceMutex.h"
 #include "platform/process/Log.h"
 #include "platform/process/Process.h"
+#include "tests/platform/process/TakingHolder.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <regex>
 #include <string>
 #include <thread>
@@ -147,8 +149,11 @@ TEST(InstanceMutex, ACopyOfTheProcessDoesNotHoldTheLock)
     LumoTest::IdleCopy copy([first] { CloseHandle(first); });
     HANDLE second = CreateMutexA("Zentrova/Mutex", &exists);
     EXPECT_TRUE(exists);
-    EXPECT_TRUE(HandOverToHolders("notify", 0, 0));
-    EXPECT_EQ(TakeHandedOver().size(), 1u);
+    {
+        PlatformTest::TakingHolder holder;
+        EXPECT_TRUE(HandOverToHolders("notify", 0, 0));
+        EXPECT_EQ(holder.Taken().size(), 1u);
+    }
     CloseHandle(second);
     EXPECT_TRUE(CloseHandle(first));
     HANDLE next = CreateMutexA("Zentrova/Mutex", &exists);
@@ -260,13 +265,17 @@ TEST(InstanceMutex, AStartHandsOverToTheHolderOfItsOwnLockAlone)
             EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0));
             CloseHandle(start);
         }
-        EXPECT_TRUE(TakeHandedOver().empty());
+        EXPECT_TRUE(TakeHandedOver([](const std::string&) { return true; }).empty());
 
         ScopedVariable runtime("XDG_RUNTIME_DIR", (working / "b").c_str());
         HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
         EXPECT_TRUE(exists);
-        EXPECT_TRUE(HandOverToHolders("notifyzentrova", 2, -3));
-        const std::vector<MessageChannel::Arrival> arrivals = TakeHandedOver();
+        std::vector<MessageChannel::Arrival> arrivals;
+        {
+            PlatformTest::TakingHolder holder;
+            EXPECT_TRUE(HandOverToHolders("notifyzentrova", 2, -3));
+            arrivals = holder.Taken();
+        }
         ASSERT_EQ(arrivals.size(), 1u);
         EXPECT_EQ(arrivals[0].name, "notifyzentrova");
         EXPECT_EQ(arrivals[0].wParam, 2u);
@@ -378,8 +387,9 @@ TEST(InstanceMutex, TheLockIsKeptInAFolderOfTheUsersAloneAndNoOtherFolderIsChang
                 << (logged.empty() ? "" : logged[0]);
             HANDLE second = CreateMutexA("Zentrova/Mutex", &exists);
             EXPECT_TRUE(exists);
+            PlatformTest::TakingHolder holder;
             EXPECT_TRUE(HandOverToHolders("notifyzentrova", 0, 0));
-            EXPECT_EQ(TakeHandedOver().size(), 1u);
+            EXPECT_EQ(holder.Taken().size(), 1u);
             CloseHandle(second);
         }
         SetLogHook(previous);
@@ -469,8 +479,9 @@ TEST(InstanceMutex, AStartFindsTheHolderWhereverItsLockWent)
             }
             HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
             EXPECT_TRUE(exists);
+            PlatformTest::TakingHolder holder;
             EXPECT_TRUE(HandOverToHolders("notifyzentrova", 0, 0));
-            EXPECT_EQ(TakeHandedOver().size(), 1u);
+            EXPECT_EQ(holder.Taken().size(), 1u);
             CloseHandle(start);
             if (held >= 0)
                 ::close(held);
@@ -504,6 +515,91 @@ TEST(InstanceMutex, AFailureToListenIsLogged)
         EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0));
         CloseHandle(start);
         CloseHandle(mutex);
+    });
+    EXPECT_EQ(end.exitCode, 0);
+}
+
+// A holder whose end has begun takes no more: a start it received but did
+// not answer learns so, as does a start after it, rather than waiting out its
+// bound; the start then takes the lock once the holder has ended, and is the
+// holder later starts hand over to.
+TEST(InstanceMutex, AHolderWhoseEndHasBegunTakesNoMoreAndTheStartRunsOnceItHasEnded)
+{
+    LumoTest::TempFolder folder;
+    ScopedVariable runtime("XDG_RUNTIME_DIR", folder.Path().c_str());
+    bool exists = true;
+    HANDLE game = CreateMutexA("Zentrova/Mutex", &exists);
+    ASSERT_FALSE(exists);
+    HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
+    ASSERT_TRUE(exists);
+    std::future<bool> told = std::async(std::launch::async, [] { return HandOverToHolders("notifyzentrova", 0, 0); });
+    size_t received = 0;
+    while (received == 0 && told.wait_for(std::chrono::milliseconds(5)) == std::future_status::timeout)
+        received = TakeHandedOver([](const std::string&) { return true; }).size();
+    EXPECT_EQ(received, 1u);
+    RefuseHandOvers();
+    EXPECT_FALSE(told.get());
+    EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0));
+    EXPECT_EQ(WaitForSingleObject(start, 0), WAIT_TIMEOUT);
+
+    CloseHandle(game);
+    // The bound only tells a hang: the lock is free.
+    ASSERT_EQ(WaitForSingleObject(start, 60000), WAIT_OBJECT_0);
+    HANDLE next = CreateMutexA("Zentrova/Mutex", &exists);
+    EXPECT_TRUE(exists);
+    {
+        PlatformTest::TakingHolder holder;
+        EXPECT_TRUE(HandOverToHolders("notifyzentrova", 0, 0));
+        EXPECT_EQ(holder.Taken().size(), 1u);
+    }
+    CloseHandle(next);
+    CloseHandle(start);
+}
+
+// A start finds the game in a runtime folder it would not take the lock in
+// itself, and in the cache folder's stand-in for that runtime folder however
+// the start names it: one copy runs.
+TEST(InstanceMutex, AStartFindsTheGameInARefusedRuntimeFolderHoweverItIsNamed)
+{
+    LumoTest::TempFolder folder;
+    const LumoTest::ChildEnd end = LumoTest::RunAsOrdinaryUser(folder.Path(), [&] {
+        const ScopedVariable cache("XDG_CACHE_HOME", (folder / "cache").c_str());
+        std::filesystem::create_directory_symlink(folder / "open", folder / "link");
+        const struct {
+            const char* what;
+            mode_t before; // the runtime folder's mode as the game starts
+            const char* gameNames;
+            const char* startNames;
+        } cases[] = {
+            {"opened to all while the game runs", 0700, "open", "open"},
+            {"open to all, named through a link", 0777, "open", "link"},
+            {"open to all, named with a slash more", 0777, "link", "open/"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_EQ(::mkdir((folder / "open").c_str(), 0700), 0);
+            ASSERT_EQ(::chmod((folder / "open").c_str(), c.before), 0);
+            bool exists = true;
+            HANDLE game = nullptr;
+            {
+                const ScopedVariable runtime("XDG_RUNTIME_DIR", (folder / c.gameNames).c_str());
+                game = CreateMutexA("Zentrova/Mutex", &exists);
+                ASSERT_NE(game, nullptr);
+                ASSERT_FALSE(exists);
+            }
+            ASSERT_EQ(::chmod((folder / "open").c_str(), 0777), 0);
+            const ScopedVariable runtime("XDG_RUNTIME_DIR", (folder.Path() + "/" + c.startNames).c_str());
+            HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
+            EXPECT_TRUE(exists);
+            {
+                PlatformTest::TakingHolder holder;
+                EXPECT_TRUE(HandOverToHolders("notifyzentrova", 0, 0));
+                EXPECT_EQ(holder.Taken().size(), 1u);
+            }
+            CloseHandle(start);
+            CloseHandle(game);
+            std::filesystem::remove_all(folder / "open");
+        }
     });
     EXPECT_EQ(end.exitCode, 0);
 }

@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <future>
+#include <thread>
 #include <unistd.h>
 #include <string>
 
@@ -136,9 +139,9 @@ TEST_F(MessageQueue, RegisteredMessagesShareIdsByName)
     EXPECT_EQ(RegisterWindowMessageA(""), 0u);
 }
 
-// A second start hands a registered message over to the holder of the lock it
-// found held, which posts it to each of its windows: for a name it registered
-// itself, and for no other.
+// A registered message broadcast by a start that found the instance lock
+// held goes to the holder, which posts it to each of its windows: for a name
+// it registered itself, and for no other, which the start learns.
 TEST_F(MessageQueue, BroadcastReachesTheHolderOfTheInstanceLock)
 {
     LumoTest::TempFolder folder;
@@ -150,17 +153,30 @@ TEST_F(MessageQueue, BroadcastReachesTheHolderOfTheInstanceLock)
     HANDLE holder = CreateMutexA("TestMutex", &exists);
     ASSERT_FALSE(exists);
     {
-        // A second instance: its own desktop, no windows yet.
+        // A second instance: its own desktop, no windows yet. Until it finds
+        // the lock held, a broadcast without a window reaches nobody.
         HeadlessSession second;
-        // Until it finds the lock held, a broadcast without a window reaches nobody.
         EXPECT_FALSE(PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("NotifyTest"), 0, 76));
-        HANDLE found = CreateMutexA("TestMutex", &exists);
-        ASSERT_TRUE(exists);
-        EXPECT_TRUE(PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("NotifyTest"), 0, 77));
-        EXPECT_TRUE(PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("NotTheHolders"), 0, 78));
-        CloseHandle(found);
     }
-    std::vector<MSG> calls = Pump();
+    // What the second instance hands over once it found the lock held, as
+    // its broadcast does, while the holder pumps.
+    HANDLE found = CreateMutexA("TestMutex", &exists);
+    ASSERT_TRUE(exists);
+    std::future<bool> told = std::async(std::launch::async, [] { return HandOverToHolders("notifytest", 0, 77); });
+    std::future<bool> unknown =
+        std::async(std::launch::async, [] { return HandOverToHolders("nottheholders", 0, 78); });
+    std::vector<MSG> calls;
+    while (told.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready ||
+           unknown.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        const std::vector<MSG> more = Pump();
+        calls.insert(calls.end(), more.begin(), more.end());
+        // As a program does once it has dealt with what it pumped.
+        AnswerHandedOver();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(told.get());
+    EXPECT_FALSE(unknown.get());
+    CloseHandle(found);
     EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](const MSG& call) { return call.lParam == 78; }));
     calls = Only(calls, {notify});
     ASSERT_EQ(calls.size(), 2u);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace Platform {
+
+// While it lives, the program takes what later starts hand over and answers
+// them, as a message box's own message loop keeps a program at work: a start
+// made while the person reads a box ends as it does beside a running game,
+// and the game deals with its notice once the box is gone. Not once the
+// session ends: a program on its way out takes nothing.
+class HandOverWatch {
+public:
+    HandOverWatch();
+    ~HandOverWatch();
+    HandOverWatch(const HandOverWatch&) = delete;
+    HandOverWatch& operator=(const HandOverWatch&) = delete;
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    bool mStop = false;
+    std::thread mThread;
+};
+
+} // namespace Platform
