@@ -77,6 +77,8 @@ EndSessionWatch::EndSessionWatch(std::function<void()> action)
         return;
     mThread = StartThread([this, action = std::move(action)] {
         pollfd waits[2] = {{mOver[0], POLLIN, 0}, {gWake[0], POLLIN, 0}};
+        mWaiting = true;
+        mWaiting.notify_one();
         while (!EndSessionSignalled()) {
             if (::poll(waits, 2, -1) < 0 && errno != EINTR)
                 return;
@@ -90,6 +92,9 @@ EndSessionWatch::EndSessionWatch(std::function<void()> action)
             over = ::poll(waits, 1, kRepeatMs);
         } while (over == 0 || (over < 0 && errno == EINTR));
     });
+    // A box's copy is forked next: forked while the thread was still being
+    // set up (the allocator's locks taken), it would wait on them for good.
+    mWaiting.wait(false);
 }
 
 EndSessionWatch::~EndSessionWatch()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -31,6 +32,7 @@ public:
 
 private:
     int mOver[2] = {-1, -1};
+    std::atomic<bool> mWaiting{false};
     std::thread mThread;
 };
 

@@ -4,6 +4,9 @@
 #include "platform/process/InstanceMutex.h"
 #include "platform/windows/WindowSystem.h"
 
+#include <pthread.h>
+
+#include <atomic>
 #include <chrono>
 
 namespace Platform {
@@ -12,18 +15,23 @@ namespace {
 
 constexpr auto kLookEvery = std::chrono::milliseconds(20);
 
+std::atomic<unsigned> gForks{0};
+
+void CountFork() { ++gForks; }
+
+unsigned ForksMade()
+{
+    [[maybe_unused]] static const int counted = ::pthread_atfork(nullptr, CountFork, nullptr);
+    return gForks.load();
+}
+
 } // namespace
 
-HandOverWatch::HandOverWatch()
-    : mThread([this] {
-          std::unique_lock<std::mutex> hold(mMutex);
-          while (!mWake.wait_for(hold, kLookEvery, [this] { return mStop; })) {
-              if (!EndSessionSignalled())
-                  AnswerHandedOverMeanwhile(
-                      [](const std::string& name) { return WindowSystem::Current().IsRegistered(name); });
-          }
-      })
+HandOverWatch::HandOverWatch() : mForksBefore(ForksMade()), mThread([this] { Watch(); })
 {
+    // Idle before the box's copy is forked.
+    std::unique_lock<std::mutex> hold(mMutex);
+    mWake.wait(hold, [this] { return mWaiting; });
 }
 
 HandOverWatch::~HandOverWatch()
@@ -32,8 +40,19 @@ HandOverWatch::~HandOverWatch()
         std::lock_guard<std::mutex> hold(mMutex);
         mStop = true;
     }
-    mWake.notify_one();
+    mWake.notify_all();
     mThread.join();
+}
+
+void HandOverWatch::Watch()
+{
+    std::unique_lock<std::mutex> hold(mMutex);
+    mWaiting = true;
+    mWake.notify_all();
+    while (!mWake.wait_for(hold, kLookEvery, [this] { return mStop; })) {
+        if (ForksMade() != mForksBefore && !EndSessionSignalled())
+            AnswerHandedOverMeanwhile([](const std::string& name) { return WindowSystem::Current().IsRegistered(name); });
+    }
 }
 
 } // namespace Platform

@@ -11,6 +11,10 @@ namespace Platform {
 // made while the person reads a box ends as it does beside a running game,
 // and the game deals with its notice once the box is gone. Not once the
 // session ends: a program on its way out takes nothing.
+//
+// The box is shown by a copy of the process that is forked as it comes up,
+// and a copy forked while this thread held a lock of the allocator would
+// wait on it for good: the thread is idle until that copy is made.
 class HandOverWatch {
 public:
     HandOverWatch();
@@ -19,9 +23,13 @@ public:
     HandOverWatch& operator=(const HandOverWatch&) = delete;
 
 private:
+    void Watch();
+
     std::mutex mMutex;
     std::condition_variable mWake;
+    bool mWaiting = false;
     bool mStop = false;
+    unsigned mForksBefore;
     std::thread mThread;
 };
 
