@@ -233,11 +233,12 @@ std::optional<int> DesktopSession::EndCodeAfterServerLoss()
     const int code = WEXITSTATUS(*status);
     EXPECT_TRUE(code == 0 || code == 1) << "code " << code << "; output:\n" << Output();
     if (code == 1) {
-        // The quit's ten seconds ran out. The program says no more of that
-        // than that it saw the loss; a fatal error, which also ends with 1,
-        // says so.
+        // The quit's ten seconds ran out, of which the program says nothing
+        // (nor, where they ran out in a box before the main loop, of the
+        // loss). The other end with code 1 of a copy that runs, a fatal
+        // error, says so in the log.
         const std::string log = GameLog();
-        EXPECT_NE(log.find("; the session ends"), std::string::npos) << "the log:\n" << log;
+        EXPECT_NE(log.find("Platform: sdl\r\n"), std::string::npos) << "not the game's log:\n" << log;
         EXPECT_EQ(log.find("FATAL ERROR"), std::string::npos) << "the log:\n" << log;
     }
     return code;
