@@ -262,12 +262,19 @@ TEST_P(DesktopFullScreen, ShowsTheWindowsColoursAndThePointerAtOnce)
     // The panel's bands once two looks a few frames apart agree: the window
     // has rolled in and the desktop has shown the mode.
     std::vector<Colour> lastLook;
+    int32_t looks = 0;
+    std::string apart;
     auto steady = [&](std::vector<Colour>* bands) {
+        ++looks;
         std::vector<Colour> look = PanelBands(Placed(game));
         bool same = lastLook.size() == look.size();
-        for (size_t i = 0; same && i < look.size(); ++i)
+        for (size_t i = 0; same && i < look.size(); ++i) {
             same = std::abs(look[i].red - lastLook[i].red) < 1 && std::abs(look[i].green - lastLook[i].green) < 1 &&
                    std::abs(look[i].blue - lastLook[i].blue) < 1;
+            if (!same)
+                apart = "band " + testing::PrintToString(i) + ": " + testing::PrintToString(lastLook[i]) + ", then " +
+                        testing::PrintToString(look[i]);
+        }
         lastLook = same ? std::vector<Colour>() : look;
         since = Clock::now();
         drawsBefore = game.mDrawCount;
@@ -278,7 +285,9 @@ TEST_P(DesktopFullScreen, ShowsTheWindowsColoursAndThePointerAtOnce)
     auto altEnter = [&] { Platform::PostMessageA(game.mHWnd, Platform::WM_SYSKEYDOWN, Platform::VK_RETURN, 1 | 1 << 29); };
     game.mScript = [&](int) {
         if (bound.Stuck(int64_t(step))) {
-            ADD_FAILURE() << "gave up at step " << int(step);
+            ADD_FAILURE() << "gave up at step " << int(step) << " after " << looks << " looks at the panel, "
+                          << game.mDrawCount - drawsBefore << " frames drawn since the last; the last two apart in "
+                          << apart;
             game.RequestShutdown();
             return;
         }
