@@ -54,6 +54,26 @@ std::ostream& operator<<(std::ostream& out, const Colour& c)
     return out << c.red << " " << c.green << " " << c.blue;
 }
 
+// Tells a hang of a script: a step that has not moved on within the bound,
+// many times what the slowest step (the sanitized game's load) takes on a
+// quiet machine.
+class StepBound {
+public:
+    // Whether the script has been at this step past the bound.
+    bool Stuck(int64_t step)
+    {
+        if (step != mStep) {
+            mStep = step;
+            mBegan = Clock::now();
+        }
+        return Clock::now() - mBegan > std::chrono::seconds(150);
+    }
+
+private:
+    int64_t mStep = -1;
+    Clock::time_point mBegan = Clock::now();
+};
+
 // Where the frame stands on the screen and how much larger it shows there.
 struct Placement {
     double left = 0, top = 0, scale = 1;
@@ -216,7 +236,7 @@ TEST_P(DesktopFullScreen, ShowsTheWindowsColoursAndThePointerAtOnce)
 
     enum class Step { Loading, Pointing, InWindow, ToFullScreen, FullScreen, BackToWindow, InWindowAgain, Done };
     Step step = Step::Loading;
-    const auto deadline = Clock::now() + std::chrono::seconds(180);
+    StepBound bound;
     auto since = Clock::now();
     int32_t drawsBefore = 0;
     Platform::POINT mouse{0, 0};
@@ -242,12 +262,19 @@ TEST_P(DesktopFullScreen, ShowsTheWindowsColoursAndThePointerAtOnce)
     // The panel's bands once two looks a few frames apart agree: the window
     // has rolled in and the desktop has shown the mode.
     std::vector<Colour> lastLook;
+    int32_t looks = 0;
+    std::string apart;
     auto steady = [&](std::vector<Colour>* bands) {
+        ++looks;
         std::vector<Colour> look = PanelBands(Placed(game));
         bool same = lastLook.size() == look.size();
-        for (size_t i = 0; same && i < look.size(); ++i)
+        for (size_t i = 0; same && i < look.size(); ++i) {
             same = std::abs(look[i].red - lastLook[i].red) < 1 && std::abs(look[i].green - lastLook[i].green) < 1 &&
                    std::abs(look[i].blue - lastLook[i].blue) < 1;
+            if (!same)
+                apart = "band " + testing::PrintToString(i) + ": " + testing::PrintToString(lastLook[i]) + ", then " +
+                        testing::PrintToString(look[i]);
+        }
         lastLook = same ? std::vector<Colour>() : look;
         since = Clock::now();
         drawsBefore = game.mDrawCount;
@@ -257,8 +284,10 @@ TEST_P(DesktopFullScreen, ShowsTheWindowsColoursAndThePointerAtOnce)
     };
     auto altEnter = [&] { Platform::PostMessageA(game.mHWnd, Platform::WM_SYSKEYDOWN, Platform::VK_RETURN, 1 | 1 << 29); };
     game.mScript = [&](int) {
-        if (Clock::now() > deadline) {
-            ADD_FAILURE() << "gave up at step " << int(step);
+        if (bound.Stuck(int64_t(step))) {
+            ADD_FAILURE() << "gave up at step " << int(step) << " after " << looks << " looks at the panel, "
+                          << game.mDrawCount - drawsBefore << " frames drawn since the last; the last two apart in "
+                          << apart;
             game.RequestShutdown();
             return;
         }
@@ -366,7 +395,7 @@ TEST_P(DesktopPointer, AltEnterLeavesThePointerWhereItIs)
     enum class Step { Park, ToWindow, ToFullScreen };
     size_t stop = 0;
     bool switching = false;
-    const auto deadline = Clock::now() + std::chrono::seconds(240);
+    StepBound bound;
     auto since = Clock::now();
     int32_t drawsBefore = 0;
     std::vector<std::string> wrong;
@@ -386,7 +415,7 @@ TEST_P(DesktopPointer, AltEnterLeavesThePointerWhereItIs)
                             ") of the frame, not (" + std::to_string(int32_t(x)) + ", " + std::to_string(int32_t(y)) + ")");
     };
     game.mScript = [&](int) {
-        if (Clock::now() > deadline) {
+        if (bound.Stuck(int64_t(stop))) {
             ADD_FAILURE() << "gave up at stop " << stop;
             game.RequestShutdown();
             return;
@@ -456,7 +485,7 @@ TEST_P(DesktopOptions, OkKeepsTheModeAltEnterChose)
 
         enum class Step { Welcome, Named, Menu, Options, Switching, Switched, Closing, Done };
         Step step = Step::Welcome;
-        const auto deadline = Clock::now() + std::chrono::seconds(180);
+        StepBound bound;
         auto since = Clock::now();
         int32_t drawsBefore = 0;
         int32_t boxAfterSwitch = -1;
@@ -471,7 +500,7 @@ TEST_P(DesktopOptions, OkKeepsTheModeAltEnterChose)
             drawsBefore = game.mDrawCount;
         };
         game.mScript = [&](int) {
-            if (Clock::now() > deadline) {
+            if (bound.Stuck(int64_t(step))) {
                 ADD_FAILURE() << "gave up at step " << int(step) << " with window " << Shown(game);
                 game.RequestShutdown();
                 return;
@@ -625,11 +654,11 @@ TEST_P(DesktopAltEnter, SwitchesOncePerPress)
 
         enum class Step { Loading, Pressing, Switching, Watching, Done };
         Step step = Step::Loading;
-        const auto deadline = Clock::now() + std::chrono::seconds(180);
+        StepBound bound;
         auto since = Clock::now();
         XID pressedIn = 0;
         game.mScript = [&](int) {
-            if (Clock::now() > deadline) {
+            if (bound.Stuck(int64_t(step))) {
                 ADD_FAILURE() << "gave up at step " << int(step);
                 game.RequestShutdown();
                 return;

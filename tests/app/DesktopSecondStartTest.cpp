@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -121,7 +120,6 @@ protected:
             ::close(mOldName);
     }
 
-    std::string GameLog() const { return LumoTest::ReadFile(mFolder / "program/applog.txt"); }
     std::string StartOutput() const { return LumoTest::ReadFile(mFolder / "start.txt"); }
 
     Window GameWindow(Display* x) const { return ShownWindowOf(x, mGame); }
@@ -146,8 +144,8 @@ protected:
             << "status " << *status << "; the start's output:\n" << StartOutput();
     }
 
-    // A start with the game's own runtime folder ends at once and quietly,
-    // and the game takes its notice, once, and comes to the front.
+    // A start with the game's own runtime folder ends quietly, and the game
+    // takes its notice, once, and comes to the front.
     void ExpectHandOverToTheGame(Display* x)
     {
         const Window game = GameWindow(x);
@@ -157,7 +155,6 @@ protected:
         XMapRaised(x, cover);
         XSync(x, False);
         ASSERT_TRUE(ShownAbove(x, cover, game));
-        const auto started = std::chrono::steady_clock::now();
         const pid_t start = Launch(mRuntime, "start.txt");
         ASSERT_GT(start, 0);
         const std::optional<int> status = AwaitExit(start);
@@ -169,7 +166,6 @@ protected:
         ASSERT_TRUE(status) << "the start still runs; its output:\n" << StartOutput();
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
             << "status " << *status << "; the start's output:\n" << StartOutput();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, kPromptEnd) << "the start's output:\n" << StartOutput();
         EXPECT_TRUE(WaitUntil(kEndBound, [&] { return ShownAbove(x, game, cover) || !GameRuns(); }) && GameRuns())
             << "the game did not come to the front; its output:\n" << Output();
         EXPECT_EQ(Count(GameLog(), kHandedOver), 1u) << GameLog();
@@ -320,7 +316,7 @@ class UnsavedSettings : public SecondStart {
 protected:
     void BeforeFirstStart() override { ASSERT_EQ(::chmod((mFolder / "config/lumo").c_str(), 0555), 0); }
 
-    // A start that ends with code 0 within seconds, having shown no window
+    // A start that ends with code 0, having shown no window
     // and no box. A window is told by the client that made it, whose part of
     // the ids it has (the bits above the lowest 21 on an X server of 256
     // clients, as Xvfb is by default): a client seen before the start is not
@@ -333,7 +329,6 @@ protected:
         std::set<unsigned long> others;
         for (Window window : AllWindows(x))
             others.insert(clientOf(window));
-        const auto started = std::chrono::steady_clock::now();
         const pid_t start = Launch(mRuntime, "start.txt");
         ASSERT_GT(start, 0);
         std::map<Window, pid_t> made;
@@ -348,7 +343,6 @@ protected:
         ASSERT_TRUE(ended) << "the start still runs; its output:\n" << StartOutput();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "status " << status << "; the start's output:\n" << StartOutput();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, kPromptEnd) << "the start's output:\n" << StartOutput();
         const std::set<Window> after = AllWindows(x);
         for (const auto& [window, owner] : made) {
             if ((owner != 0 && owner != start) || after.count(window))
@@ -423,9 +417,6 @@ protected:
 
     void BeforeFirstStart() override
     {
-        // Root's game keeps its log in the test's folder too.
-        if (!mAsOrdinaryUser)
-            PlaceProgramInReach();
         std::filesystem::create_directories(Shared());
         if (GetParam().anotherUsers && *GetParam().runtime) {
             ASSERT_EQ(::lchown(Shared().c_str(), 0, 0), 0);

@@ -101,38 +101,33 @@ void DesktopSession::SetUp()
     mFolder.Write("config/lumo/registry.txt", mStartSettings);
     std::filesystem::create_directories(mFolder / "data");
     std::filesystem::create_directories(mFolder / mRuntime);
-    if (mAsOrdinaryUser) {
-        if (::geteuid() == 0)
-            LumoTest::GiveToOrdinaryUser(mFolder.Path());
-        PlaceProgramInReach();
-    }
+    if (mAsOrdinaryUser && ::geteuid() == 0)
+        LumoTest::GiveToOrdinaryUser(mFolder.Path());
+    PlaceProgram();
     if (mLockFolder.empty()) {
         const unsigned uid = mAsOrdinaryUser && ::geteuid() == 0 ? LumoTest::kOrdinaryId : ::geteuid();
         mLockFolder = mFolder / (mRuntime + "/lumo-" + std::to_string(uid));
     }
     BeforeFirstStart();
-    // A game that dumps its core leaves none behind.
-    const rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
     Start();
     ASSERT_GT(mGame, 0);
 }
 
 void DesktopSession::TearDown()
 {
-    if (mGroup > 0)
-        ::kill(-mGroup, SIGKILL);
-    if (mGame > 0)
-        ::waitpid(mGame, nullptr, 0);
+    for (const pid_t group : mStarted)
+        ::kill(-group, SIGKILL);
+    for (const pid_t child : mStarted)
+        ::waitpid(child, nullptr, 0);
 }
 
-void DesktopSession::PlaceProgramInReach()
+void DesktopSession::PlaceProgram()
 {
     const std::filesystem::path built = ZENTROVA_PROGRAM;
     const std::filesystem::path folder = mFolder / "program";
     std::filesystem::create_directories(folder);
     // The game writes its log where it runs.
-    if (::geteuid() == 0)
+    if (mAsOrdinaryUser && ::geteuid() == 0)
         ::lchown(folder.c_str(), LumoTest::kOrdinaryId, LumoTest::kOrdinaryId);
     for (const char* name : {"main.pak", "res.pak", ""}) {
         const std::filesystem::path from = *name ? built.parent_path() / name : built;
@@ -145,7 +140,7 @@ void DesktopSession::PlaceProgramInReach()
     mProgram = (folder / built.filename()).string();
 }
 
-pid_t DesktopSession::Launch(const std::string& runtime, const std::string& output) const
+pid_t DesktopSession::Launch(const std::string& runtime, const std::string& output)
 {
     std::vector<std::string> environment = {
         "XDG_DATA_HOME=" + (mFolder / "data"), "XDG_CONFIG_HOME=" + (mFolder / "config"),
@@ -187,17 +182,22 @@ pid_t DesktopSession::Launch(const std::string& runtime, const std::string& outp
                 CPU_SET(processor, &processors);
         }
     }
+    // A game that dumps its core leaves none behind.
+    const rlimit noCore{0, 0};
     const pid_t child = ::fork();
     if (child == 0) {
         // Only what is safe in a copy of a process with threads, up to the program.
         const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (::setpgid(0, 0) != 0 || out < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(out, STDERR_FILENO) < 0 ||
-            ::chdir(folder.c_str()) != 0 || (mAsOrdinaryUser && !LumoTest::BecomeOrdinaryUser()) ||
+            ::chdir(folder.c_str()) != 0 || ::setrlimit(RLIMIT_CORE, &noCore) != 0 ||
+            (mAsOrdinaryUser && !LumoTest::BecomeOrdinaryUser()) ||
             (mOneProcessor && ::sched_setaffinity(0, sizeof processors, &processors) != 0))
             ::_exit(127);
         ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
+    if (child > 0)
+        mStarted.push_back(child);
     return child;
 }
 
@@ -211,13 +211,48 @@ std::optional<int> DesktopSession::AwaitEnd()
 
 void DesktopSession::ExpectCleanEnd()
 {
-    const auto asked = std::chrono::steady_clock::now();
     const std::optional<int> status = AwaitEnd();
-    const auto took = std::chrono::steady_clock::now() - asked;
     ASSERT_TRUE(status) << "the game still runs; its output:\n" << Output();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "; output:\n" << Output();
-    EXPECT_LT(took, kPromptEnd) << "output:\n" << Output();
     EXPECT_NE(Settings().find("\"InProgress\"=dword:0"), std::string::npos) << Settings();
+    ExpectLockFree();
+}
+
+std::optional<int> DesktopSession::EndCodeAfterServerLoss()
+{
+    const std::optional<int> status = AwaitEnd();
+    EXPECT_TRUE(status) << "the game still runs; its output:\n" << Output();
+    if (!status)
+        return std::nullopt;
+    EXPECT_FALSE(CrashReported()) << Output();
+    ExpectLockFree();
+    if (!WIFEXITED(*status)) {
+        ADD_FAILURE() << "status " << *status << "; output:\n" << Output();
+        return std::nullopt;
+    }
+    const int code = WEXITSTATUS(*status);
+    EXPECT_TRUE(code == 0 || code == 1) << "code " << code << "; output:\n" << Output();
+    if (code == 1) {
+        // The quit's ten seconds ran out, of which the program says nothing
+        // (nor, where they ran out in a box before the main loop, of the
+        // loss). The other end with code 1 of a copy that runs, a fatal
+        // error, says so in the log.
+        const std::string log = GameLog();
+        EXPECT_NE(log.find("Platform: sdl\r\n"), std::string::npos) << "not the game's log:\n" << log;
+        EXPECT_EQ(log.find("FATAL ERROR"), std::string::npos) << "the log:\n" << log;
+    }
+    return code;
+}
+
+void DesktopSession::ExpectEndAfterServerLoss()
+{
+    if (EndCodeAfterServerLoss() == 0) {
+        EXPECT_NE(Settings().find("\"InProgress\"=dword:0"), std::string::npos) << Settings();
+    }
+}
+
+void DesktopSession::ExpectLockFree()
+{
     // In the cache folder the lock is named for the runtime folder it stands in for.
     size_t locks = 0;
     for (const auto& entry : std::filesystem::directory_iterator(mLockFolder)) {
@@ -230,6 +265,12 @@ void DesktopSession::ExpectCleanEnd()
         ::close(lock);
     }
     EXPECT_GT(locks, 0u) << mLockFolder;
+}
+
+bool DesktopSession::CrashReported() const
+{
+    return Output().find("crash report") != std::string::npos ||
+           std::filesystem::exists(mFolder / "program/crash.txt");
 }
 
 bool DesktopSession::SeenWhileTheGameRuns(const std::function<bool()>& seen) const

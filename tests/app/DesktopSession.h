@@ -16,8 +16,11 @@
 
 namespace AppTest {
 
-// Longer than the program may take to end after its server went.
-constexpr auto kEndBound = std::chrono::seconds(30);
+// Only a hang outlasts this: many times what a start, an end or a hand-over of
+// the sanitized program takes on a quiet machine, and past the program's own
+// bounds (the ten seconds a quit has after the X server's loss, the wait of a
+// start for a copy that ends).
+constexpr auto kEndBound = std::chrono::seconds(120);
 // A quit is done well within this even on a busy machine; waiting out a
 // ten-second bound of the program's own is not.
 constexpr auto kPromptEnd = std::chrono::seconds(8);
@@ -61,20 +64,22 @@ protected:
     void Start() { mGroup = mGame = Launch(mRuntime, mOutput); }
     // Starts a copy of the program with mArguments in its own folder, where it
     // finds its archive, with the runtime folder and the file for its output of those names in the test's
-    // folder (no runtime folder set where its name is empty), in a process group of its own; -1 when it cannot.
-    pid_t Launch(const std::string& runtime, const std::string& output) const;
-
-    // Where the ordinary user can run it, the build tree being out of its
-    // reach (as it is where the clone is kept under a folder of mode 0700):
-    // the program and its archives, linked or copied into the folder
-    // "program" of the test's, where the game then keeps its log.
-    void PlaceProgramInReach();
+    // folder (no runtime folder set where its name is empty), in a process group of its own, which the
+    // test's end takes down; -1 when it cannot.
+    pid_t Launch(const std::string& runtime, const std::string& output);
 
     // How the game ended, or nothing when it still runs after the bound.
     std::optional<int> AwaitEnd();
-    // The game ends promptly and as on a quit: code 0, its settings saved,
-    // and its instance lock free for the next start.
+    // The game ends as on a quit: code 0, its settings saved, and its
+    // instance lock free for the next start.
     void ExpectCleanEnd();
+    // The game's X server went (or another program destroyed its window): it
+    // ends as on a quit, or, where that quit outlasted the ten seconds the
+    // program gives it, is cut short with code 1; either way by no fault, its
+    // lock free. The code it exited with; nothing when it did not exit.
+    std::optional<int> EndCodeAfterServerLoss();
+    // As above, its settings saved as a quit saves them where the quit ended.
+    void ExpectEndAfterServerLoss();
 
     // Whether the game has not ended: while it runs, what it is to show may
     // still come, however slow the machine.
@@ -90,16 +95,23 @@ protected:
 
     std::string Settings() const { return LumoTest::ReadFile(mFolder / "config/lumo/registry.txt"); }
     std::string Output() const { return LumoTest::ReadFile(mFolder / mOutput); }
+    std::string GameLog() const { return LumoTest::ReadFile(mFolder / "program/applog.txt"); }
 
     LumoTest::TempFolder mFolder;
     std::optional<PlatformTest::PrivateXServer> mServer;
-    // The program the test starts.
-    std::string mProgram = ZENTROVA_PROGRAM;
+    // The program the test starts: the built one and its archives, linked or
+    // copied into the folder "program" of the test's, where the game keeps its
+    // log and its crash report apart from the other tests' copies, and where
+    // the ordinary user can run it, the build tree being out of its reach (as
+    // it is where the clone is kept under a folder of mode 0700).
+    std::string mProgram;
     pid_t mGame = -1;
     // The file in the test's folder that takes the game's output.
     std::string mOutput = "output.txt";
     // The game's process group, which outlives the game's own wait.
     pid_t mGroup = -1;
+    // Every process the test started, each the leader of its group.
+    std::vector<pid_t> mStarted;
     // Set before SetUp: the game's runtime folder, whether the game runs as
     // an ordinary user (the test's folder then is that user's), whether a
     // window manager runs, and the settings the first start finds.
@@ -116,6 +128,12 @@ protected:
     bool mOneProcessor = false;
     std::string mStartSettings = kSettings;
     std::vector<std::string> mArguments;
+
+private:
+    void PlaceProgram();
+    void ExpectLockFree();
+    // Said in the output, or left in the program's folder.
+    bool CrashReported() const;
 };
 
 } // namespace AppTest

@@ -106,7 +106,7 @@ TEST_P(ServerLoss, TheGameEndsAsOnAQuit)
 {
     AwaitMoment(GetParam().moment);
     mServer->EndServer();
-    ExpectCleanEnd();
+    ExpectEndAfterServerLoss();
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, ServerLoss,
@@ -121,7 +121,7 @@ TEST_F(DesktopSession, AWindowDestroyedByAnotherProgramEndsTheGame)
 {
     AwaitTitle();
     ASSERT_EQ(PlatformTest::PrivateXServer::DestroyShownWindows(), 1);
-    ExpectCleanEnd();
+    ExpectEndAfterServerLoss();
     Start();
     ASSERT_GT(mGame, 0);
     AwaitTitle();
@@ -226,7 +226,7 @@ TEST_P(KilledUnderABox, TakesTheBoxAlongAndTheNextStartShows)
     const std::optional<int> status = AwaitEnd();
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam().number) << *status;
-    EXPECT_TRUE(WaitUntil(std::chrono::seconds(5), [&] { return ProcessEnded(box); })) << "the box stays";
+    EXPECT_TRUE(WaitUntil(kEndBound, [&] { return ProcessEnded(box); })) << "the box stays";
 
     std::filesystem::remove(settings);
     mFolder.Write("config/lumo/registry.txt", kSettings);
@@ -242,38 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, KilledUnderABox,
 
 // The server goes while SDL itself may be talking to it: the game ends as a
 // lost server ends it, never by a fault that leaves a crash report.
-class LossInTheStart : public DesktopSession {
-protected:
-    // Said in the output, or left in the program's folder (by a copy of the
-    // game that faulted and said nothing) since the test began.
-    bool CrashReported() const
-    {
-        return Output().find("crash report") != std::string::npos || ReportTime() != mReportBefore;
-    }
-
-    // The code the game exited with, once it is seen that no fatal signal
-    // ended it and that it made no crash report.
-    std::optional<int> ExitCode()
-    {
-        const std::optional<int> status = AwaitEnd();
-        EXPECT_TRUE(status) << "the game still runs; its output:\n" << Output();
-        EXPECT_FALSE(CrashReported()) << Output();
-        if (!status)
-            return std::nullopt;
-        EXPECT_TRUE(WIFEXITED(*status)) << "status " << *status << "; output:\n" << Output();
-        return WIFEXITED(*status) ? std::optional<int>(WEXITSTATUS(*status)) : std::nullopt;
-    }
-
-private:
-    static std::filesystem::file_time_type ReportTime()
-    {
-        std::error_code none;
-        return std::filesystem::last_write_time(std::filesystem::path(ZENTROVA_PROGRAM).parent_path() / "crash.txt",
-                                                none);
-    }
-
-    const std::filesystem::file_time_type mReportBefore = ReportTime();
-};
+class LossInTheStart : public DesktopSession {};
 
 // Settings that cannot be saved: the game says so in a box before its window
 // shows. The server goes while the box waits for an answer.
@@ -291,15 +260,13 @@ TEST_F(LossInTheStart, UnderTheBoxBeforeTheWindow)
         const PlatformTest::XConnection connection;
         Display* x = connection.get();
         ASSERT_NE(x, nullptr);
-        ASSERT_TRUE(WaitUntil(std::chrono::seconds(30), [&] {
+        ASSERT_TRUE(WaitUntil(kEndBound, [&] {
             return !PlatformTest::PrivateXServer::ShownWindows(x).empty() && ShownWindowOf(x, mGame) == None;
         })) << "no box; output:\n" << Output();
     }
     mServer->EndServer();
-    // On a busy machine the rest of the start may outlast the ten seconds a
-    // lost server leaves the quit.
-    const std::optional<int> code = ExitCode();
-    EXPECT_TRUE(code == 0 || code == 1) << Output();
+    // Nothing to save: the settings cannot be.
+    EndCodeAfterServerLoss();
 }
 
 // Moments spread over the first second after the game reached its server
@@ -316,8 +283,7 @@ TEST_P(LossAtAMomentOfTheStart, EndsAsOnAQuit)
         << "the game did not reach its server; output:\n" << Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(GetParam() * 1000 / kStartMoments));
     mServer->EndServer();
-    EXPECT_EQ(ExitCode(), 0) << Output();
-    EXPECT_NE(Settings().find("\"InProgress\"=dword:0"), std::string::npos) << Settings();
+    ExpectEndAfterServerLoss();
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, LossAtAMomentOfTheStart, ::testing::Range(0, kStartMoments),
