@@ -47,8 +47,6 @@ bool TellsTheHolder(pid_t process)
 class QuitAndStart : public DesktopSession {
 protected:
     QuitAndStart() { mAsOrdinaryUser = true; }
-
-    std::string Log() const { return LumoTest::ReadFile(mFolder / "program/applog.txt"); }
 };
 
 // A start made as the game quits: the game has been told to end (here held
@@ -59,11 +57,11 @@ protected:
 TEST_F(QuitAndStart, AStartMadeWhileTheGameQuitsRunsOnceItHasEnded)
 {
     ASSERT_NO_FATAL_FAILURE(AwaitTitle());
-    ASSERT_EQ(::kill(mGame, SIGSTOP), 0);
+    ASSERT_TRUE(SignalGame(SIGSTOP));
     int status = 0;
     ASSERT_EQ(::waitpid(mGame, &status, WUNTRACED), mGame);
     ASSERT_TRUE(WIFSTOPPED(status));
-    ASSERT_EQ(::kill(mGame, SIGTERM), 0);
+    ASSERT_TRUE(SignalGame(SIGTERM));
     const pid_t start = Launch(mRuntime, "start.txt");
     ASSERT_GT(start, 0);
     // From here the start is the test's to end, whatever becomes of it.
@@ -82,7 +80,7 @@ TEST_F(QuitAndStart, AStartMadeWhileTheGameQuitsRunsOnceItHasEnded)
     mGame = start;
     mOutput = "start.txt";
     ASSERT_NO_FATAL_FAILURE(AwaitTitle());
-    const std::string log = Log();
+    const std::string log = GameLog();
     EXPECT_NE(log.find("The copy that holds the instance lock took no notice of this start: waiting up to"),
               std::string::npos)
         << log;

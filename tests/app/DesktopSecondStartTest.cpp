@@ -216,7 +216,7 @@ TEST_F(SecondStart, AnotherUsersSocketOnTheOldNameHearsNothing)
 // reach it, shows the box.
 TEST_F(SecondStart, AFailureToListenIsLoggedAndALaterStartShowsTheBox)
 {
-    ::kill(mGame, SIGKILL);
+    SignalGame(SIGKILL);
     ::waitpid(mGame, nullptr, 0);
     const std::string socket = mLockFolder + "/ZentrovaMutex.sock";
     std::filesystem::remove(socket);
@@ -247,7 +247,7 @@ bool IsSocketFile(const std::string& path)
 TEST_F(SecondStart, ASocketLeftByAKilledGameIsTakenOverByTheNext)
 {
     AwaitTitle();
-    ::kill(mGame, SIGKILL);
+    SignalGame(SIGKILL);
     ::waitpid(mGame, nullptr, 0);
     ASSERT_TRUE(IsSocketFile(mLockFolder + "/ZentrovaMutex.sock"));
     Start();

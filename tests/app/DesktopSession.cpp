@@ -233,13 +233,12 @@ std::optional<int> DesktopSession::EndCodeAfterServerLoss()
     const int code = WEXITSTATUS(*status);
     EXPECT_TRUE(code == 0 || code == 1) << "code " << code << "; output:\n" << Output();
     if (code == 1) {
-        // The quit's ten seconds ran out, of which the program says nothing
-        // (nor, where they ran out in a box before the main loop, of the
-        // loss). The other end with code 1 of a copy that runs, a fatal
-        // error, says so in the log.
-        const std::string log = GameLog();
-        EXPECT_NE(log.find("Platform: sdl\r\n"), std::string::npos) << "not the game's log:\n" << log;
-        EXPECT_EQ(log.find("FATAL ERROR"), std::string::npos) << "the log:\n" << log;
+        // The quit's own ten seconds ran out on a busy machine: a path of the
+        // program's, which it says it took.
+        EXPECT_NE(Output().find("The quit after the X server went away had not finished 10 s later: the game ends "
+                                "with exit code 1"),
+                  std::string::npos)
+            << "output:\n" << Output();
     }
     return code;
 }

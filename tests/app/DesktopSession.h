@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -84,6 +85,9 @@ protected:
     // Whether the game has not ended: while it runs, what it is to show may
     // still come, however slow the machine.
     bool GameRuns() const { return !ProcessEnded(mGame); }
+    // Sends the game a signal while it is the test's child to signal: never
+    // to what kill() takes a pid of -1 for, every process the test may reach.
+    bool SignalGame(int signal) const { return mGame > 0 && ::kill(mGame, signal) == 0; }
     // Until what is looked for is seen or the game ended; whether it was seen.
     bool SeenWhileTheGameRuns(const std::function<bool()>& seen) const;
     // The game at its title, drawn in its own window (not what an earlier

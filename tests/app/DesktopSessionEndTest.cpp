@@ -138,7 +138,7 @@ TEST_P(EndSignal, EndsTheGameAsOnAQuit)
         // Apart, so that the two are not taken as one.
         if (time > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ::kill(mGame, GetParam().number);
+        SignalGame(GetParam().number);
     }
     ExpectCleanEnd();
 }
@@ -166,7 +166,7 @@ TEST_F(DesktopSession, ASecondSigtermEndsTheStartAtOnce)
         })) << "no start save; output:\n" << Output();
         std::this_thread::sleep_for(after);
         shown = !PlatformTest::PrivateXServer::ShownWindows(connection.get()).empty();
-        ::kill(mGame, SIGTERM);
+        SignalGame(SIGTERM);
         // Two that are pending at once are one: a busy machine may not have
         // run the game between the two.
         SeenWhileTheGameRuns([this] { return !SignalPending(mGame, SIGTERM); });
@@ -175,8 +175,8 @@ TEST_F(DesktopSession, ASecondSigtermEndsTheStartAtOnce)
         // sees yet) is not taken for one that ignored the second.
         const std::optional<bool> stopped = StopUnlessEnding(mGame, kEndBound);
         ASSERT_TRUE(stopped) << "the game neither stopped nor ended; its output:\n" << Output();
-        ::kill(mGame, SIGTERM);
-        ::kill(mGame, SIGCONT);
+        SignalGame(SIGTERM);
+        SignalGame(SIGCONT);
         const std::optional<int> status = AwaitEnd();
         ASSERT_TRUE(status) << "the game still runs; its output:\n" << Output();
         if (*stopped) {
@@ -222,7 +222,7 @@ TEST_P(KilledUnderABox, TakesTheBoxAlongAndTheNextStartShows)
         return box > 0 && std::any_of(shown.begin(), shown.end(), [&](Window w) { return OwnerOf(x, w) != mGame; });
     })) << "no box; output:\n" << Output();
 
-    ::kill(mGame, GetParam().number);
+    SignalGame(GetParam().number);
     const std::optional<int> status = AwaitEnd();
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam().number) << *status;
@@ -248,7 +248,7 @@ class LossInTheStart : public DesktopSession {};
 // shows. The server goes while the box waits for an answer.
 TEST_F(LossInTheStart, UnderTheBoxBeforeTheWindow)
 {
-    ::kill(mGame, SIGKILL);
+    SignalGame(SIGKILL);
     ::waitpid(mGame, nullptr, 0);
     const std::string settings = mFolder / "config/lumo/registry.txt";
     std::filesystem::remove(settings);

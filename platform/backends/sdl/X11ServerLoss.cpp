@@ -1,5 +1,6 @@
 #include "platform/backends/sdl/X11ServerLoss.h"
 
+#include "platform/process/Log.h"
 #include "platform/process/Process.h"
 
 #include <X11/Xlib.h>
@@ -42,12 +43,31 @@ void GoOnAfterBreak(::Display*, void*) {}
 // connection break; null outside such a call.
 thread_local sigjmp_buf* tCutShort = nullptr;
 
+// The quit cut short says so: on standard error at once, and in the log
+// where it can be written within a moment (the quit may be stuck in the
+// log's own writing).
+[[noreturn]] void CutTheQuitShort()
+{
+    static const char kWhy[] = "The quit after the X server went away had not finished 10 s later: the game ends "
+                               "with exit code 1";
+    ::write(STDERR_FILENO, kWhy, sizeof(kWhy) - 1);
+    ::write(STDERR_FILENO, "\n", 1);
+    static std::atomic<bool> logged{false};
+    StartThread([] {
+        LogLine(kWhy);
+        logged = true;
+    }).detach();
+    for (int waited = 0; waited < 100 && !logged; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::_exit(kLostExitCode);
+}
+
 void Lose()
 {
     if (!gLost.exchange(true)) {
         StartThread([] {
             std::this_thread::sleep_for(kGrace);
-            ::_exit(kLostExitCode);
+            CutTheQuitShort();
         }).detach();
     }
 }
