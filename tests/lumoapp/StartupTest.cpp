@@ -1,4 +1,5 @@
 #include "tests/lumoapp/AppFixture.h"
+#include "tests/support/LoggedLines.h"
 #include "tests/support/ScopedVariable.h"
 
 #include "framework/core/UserDataFolder.h"
@@ -150,9 +151,12 @@ TEST_F(StartupTest, WithoutAPrivateFolderForTheLockTheGameRunsAndSaysSo)
     ScopedVariable runtime("XDG_RUNTIME_DIR", (mFolder / "file").c_str());
     ScopedVariable cache("XDG_CACHE_HOME", (mFolder / "file/cache").c_str());
     std::string logged;
-    const LogHook previous = SetLogHook([&](const std::string& line) { logged += line + "\n"; });
-    const TestApp* app = StartApp();
-    SetLogHook(previous);
+    const TestApp* app = nullptr;
+    {
+        const LumoTest::LoggedLines log;
+        app = StartApp();
+        logged = log.Text();
+    }
     ASSERT_NE(app, nullptr);
     const std::string text = ProductName() + " cannot make sure that only one copy of it runs: a second start will "
                                              "run a second copy, and the two may save over each other's settings. "

@@ -1,5 +1,7 @@
 #include "tests/support/ForkedChild.h"
 
+#include "tests/support/HangBound.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -41,7 +43,8 @@ ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body
     watch(child);
     ChildEnd end;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // Past the bound of a wait of the body's own, so that such a wait ends first and says what hung.
+    const auto deadline = std::chrono::steady_clock::now() + 2 * kHangBound;
     while (::waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(child, SIGKILL);
@@ -55,6 +58,12 @@ ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body
     end.signal = end.signalled ? WTERMSIG(status) : 0;
     end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return end;
+}
+
+bool ChildRuns(pid_t child)
+{
+    siginfo_t ended{};
+    return child > 0 && ::waitid(P_PID, id_t(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0;
 }
 
 IdleCopy::IdleCopy(const std::function<void()>& first)
