@@ -1,4 +1,3 @@
-#include "platform/process/Log.h"
 #include "platform/sound/AlsaMessages.h"
 #include "platform/sound/AudioOutput.h"
 #include "tests/support/LoggedLines.h"

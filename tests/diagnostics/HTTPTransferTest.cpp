@@ -3,6 +3,7 @@
 #include "tests/diagnostics/FakeDiagnosticsHost.h"
 #include "tests/diagnostics/HangingResolver.h"
 #include "tests/diagnostics/LoopbackServer.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/ScopedHook.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,10 @@ using LumoTest::LoopbackServer;
 
 constexpr const char* kRequest = "GET /x HTTP/1.1\r\nHost: h\r\n\r\n";
 
-// Polls until the transfer has left the running state (bounded).
+// Polls until the transfer has left the running state, or only a hang kept it there.
 int Finish(HTTPTransfer& transfer)
 {
-    for (int i = 0; i < 4000 && transfer.GetResult() == HTTPTransfer::kRunning; ++i)
+    for (const LumoTest::WithinHangBound waiting; waiting() && transfer.GetResult() == HTTPTransfer::kRunning;)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return transfer.GetResult();
 }
@@ -266,7 +267,8 @@ TEST(HTTPTransferTest, AbortAndTimeOutEndTheTransferWhereverItWaits)
             transfer.SendRequest(std::string(inLookup ? "hangs.example:" : "127.0.0.1:") +
                                      std::to_string(server.Port()),
                                  kRequest);
-            for (int i = 0; i < 4000 && !(inLookup ? resolver->Begun() > 0 : server.Received()); ++i)
+            for (const LumoTest::WithinHangBound waiting;
+                 waiting() && !(inLookup ? resolver->Begun() > 0 : server.Received());)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             EXPECT_EQ(transfer.GetResult(), HTTPTransfer::kRunning);
             if (abort)

@@ -1,5 +1,11 @@
-#include "tests/display/DisplayFixture.h"
 #include "tests/lumoapp/AppFixture.h"
+
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/display/DirectXResults.h"
+#include "platform/display/DisplayDesktop.h"
+#include "tests/display/DisplayFixture.h"
 #include "tests/support/LoggedLines.h"
 
 namespace LumoTest {

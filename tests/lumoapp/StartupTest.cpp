@@ -7,7 +7,6 @@
 #include "platform/display/DirectXResults.h"
 #include "platform/display/DisplayDesktop.h"
 #include "platform/process/InstanceMutex.h"
-#include "platform/process/Log.h"
 #include "platform/process/Modules.h"
 #include "platform/storage/LogFile.h"
 #include "platform/windows/Messages.h"

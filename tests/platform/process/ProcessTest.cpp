@@ -1,6 +1,5 @@
 #include "platform/storage/Folders.h"
 #include "platform/process/InstanceMutex.h"
-#include "platform/process/Log.h"
 #include "platform/process/Process.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/LoggedLines.h"

@@ -1,4 +1,3 @@
-#include "platform/process/Log.h"
 #include "platform/storage/Registry.h"
 #include "tests/support/FileSystemWithoutLinks.h"
 #include "tests/support/LoggedLines.h"

@@ -1,6 +1,5 @@
 #include "platform/windows/Dialogs.h"
 #include "platform/backends/headless/HeadlessSession.h"
-#include "platform/process/Log.h"
 #include "tests/support/LoggedLines.h"
 
 #include <gtest/gtest.h>

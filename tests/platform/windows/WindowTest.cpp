@@ -1,5 +1,4 @@
 #include "platform/windows/Input.h"
-#include "platform/process/Log.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/VirtualKeys.h"
 #include "platform/windows/Window.h"

@@ -1,7 +1,6 @@
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/backends/sdl/X11ServerLoss.h"
 #include "platform/process/EndSessionSignal.h"
-#include "platform/process/Log.h"
 #include "platform/windows/Dialogs.h"
 #include "tests/platform/backends/sdl/HeldForks.h"
 #include "tests/platform/backends/sdl/PrivateXServer.h"
