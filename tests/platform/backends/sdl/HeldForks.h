@@ -17,9 +17,9 @@ bool ForkWaits();
 // How many forks the process has made.
 int ForksMade();
 // Waits until it has made more than that many, while the condition holds or,
-// without one, a bounded time; false when it made none. A thread that talks
-// to the X server only after a box's copy is forked cannot leave that copy a
-// lock of the X library held for good.
+// without one, until only a hang could keep it away; false when it made none.
+// A thread that talks to the X server only after a box's copy is forked
+// cannot leave that copy a lock of the X library held for good.
 bool WaitForForkAfter(int made, const std::function<bool()>& coming = {});
 
 // The file that lists the processes the calling thread forked.
