@@ -50,8 +50,11 @@ pid_t AwaitShownCopy(int made, const std::string& children, const std::function<
 {
     if (!WaitForForkAfter(made, coming))
         return 0;
+    // Listed oldest first, after the test's X server where the thread started that.
     pid_t copy = 0;
-    std::istringstream(LumoTest::ReadFile(children)) >> copy;
+    std::istringstream listed(LumoTest::ReadFile(children));
+    for (pid_t child = 0; listed >> child;)
+        copy = child;
     if (copy > 0)
         PrivateXServer::WaitForShownWindow([copy] { return LumoTest::ChildRuns(copy); });
     return copy;

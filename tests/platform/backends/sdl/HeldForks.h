@@ -27,7 +27,7 @@ std::string ChildrenFile();
 // Waits, on another thread than the one whose children the file lists,
 // until that thread has forked a copy (more than `made` forks, while
 // `coming` holds) and a window shows on the display while the copy runs: the
-// copy (the first child listed), or 0 where none came. A box that the
+// copy (the newest child listed), or 0 where none came. A box that the
 // desktop library shows in a copy of the process is so awaited, however long
 // a busy machine takes.
 pid_t AwaitShownCopy(int made, const std::string& children, const std::function<bool()>& coming);
