@@ -15,8 +15,8 @@ struct ChildEnd {
 };
 
 // Runs the body in a forked child whose current folder is the given one, with
-// no core dumps and the headless desktop; waits for it at most twice the
-// hang bound (HangBound.h).
+// no core dumps and the headless desktop; waits for it at most four times
+// the hang bound (HangBound.h), and says where one that outlived that waits.
 // A body that returns or throws ends the child with exit code 91.
 ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body);
 // The same, with meanwhile a watch of the running child in the parent; the
