@@ -1,6 +1,6 @@
-#include "platform/process/Log.h"
 #include "platform/sound/AlsaMessages.h"
 #include "platform/sound/AudioOutput.h"
+#include "tests/support/LoggedLines.h"
 #include "tests/support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
@@ -40,11 +40,9 @@ template <typename F> std::string StderrOf(F run)
 // The lines logged while the function runs.
 template <typename F> std::vector<std::string> LoggedBy(F run)
 {
-    std::vector<std::string> logged;
-    LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
+    const LumoTest::LoggedLines logged;
     run();
-    SetLogHook(previous);
-    return logged;
+    return logged.Lines();
 }
 
 // An unknown device makes ALSA complain, several lines, whether or not the

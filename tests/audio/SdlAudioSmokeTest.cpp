@@ -2,10 +2,11 @@
 #include "platform/sound/AudioOutput.h"
 #include "platform/sound/IDirectSound.h"
 #include "platform/sound/MixerDirectSound.h"
-#include "platform/process/Log.h"
 #include "platform/process/Modules.h"
 #include "platform/sound/MusicLibraryTypes.h"
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/support/HangBound.h"
+#include "tests/support/LoggedLines.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 
@@ -45,9 +46,11 @@ void PlayToneAndModule()
     const LumoTest::ScopedVariable runtime("XDG_RUNTIME_DIR", folder.Path().c_str());
     const LumoTest::ScopedVariable display("DISPLAY", nullptr);
     std::string why;
-    const LogHook previous = SetLogHook([&](const std::string& line) { why += line; });
-    AudioOutput::Start();
-    SetLogHook(previous);
+    {
+        const LumoTest::LoggedLines logged;
+        AudioOutput::Start();
+        why = logged.Text();
+    }
     ASSERT_TRUE(AudioOutput::HasDevice()) << why;
 
     IDirectSound* sound = nullptr;
@@ -86,10 +89,12 @@ void PlayToneAndModule()
     ASSERT_NE(music, 0u);
     play(music, 1);
 
-    // The device pulls the mix on its own thread: the 0.2 s tone ends while the module plays on.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // The device pulls the mix on its own thread: the 0.2 s tone ends while the looped module plays on.
     uint32_t status = 1;
-    tone->GetStatus(&status);
+    for (const LumoTest::WithinHangBound waiting; waiting() && status != 0;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        tone->GetStatus(&status);
+    }
     EXPECT_EQ(status, 0u);
     EXPECT_EQ(active(music), BASS_ACTIVE_PLAYING);
 

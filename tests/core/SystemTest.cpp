@@ -2,6 +2,7 @@
 #include "framework/core/DebugPrintf.h"
 #include "framework/core/Fraction.h"
 #include "platform/process/Debug.h"
+#include "tests/support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +54,11 @@ TEST(CriticalSectionHolder, TheOwnerMayEnterAgainAndOthersWait)
 TEST(DebugPrintf, SendsTheTextUnchanged)
 {
     std::string output;
-    Platform::DebugSink previous = Platform::SetDebugSink([&](const char* text) { output += text; });
-    DebugPrintf("Display %dx%d", 800, 600);
-    DebugPrintf(" at %s\n", "60 Hz");
-    Platform::SetDebugSink(previous);
+    {
+        const LumoTest::ScopedHook<Platform::DebugSink> sink(Platform::SetDebugSink,
+                                                             [&](const char* text) { output += text; });
+        DebugPrintf("Display %dx%d", 800, 600);
+        DebugPrintf(" at %s\n", "60 Hz");
+    }
     EXPECT_EQ(output, "Display 800x600 at 60 Hz\n");
 }

@@ -3,6 +3,8 @@
 #include "tests/diagnostics/FakeDiagnosticsHost.h"
 #include "tests/diagnostics/HangingResolver.h"
 #include "tests/diagnostics/LoopbackServer.h"
+#include "tests/support/HangBound.h"
+#include "tests/support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +19,10 @@ using LumoTest::LoopbackServer;
 
 constexpr const char* kRequest = "GET /x HTTP/1.1\r\nHost: h\r\n\r\n";
 
-// Polls until the transfer has left the running state (bounded).
+// Polls until the transfer has left the running state, or only a hang kept it there.
 int Finish(HTTPTransfer& transfer)
 {
-    for (int i = 0; i < 4000 && transfer.GetResult() == HTTPTransfer::kRunning; ++i)
+    for (const LumoTest::WithinHangBound waiting; waiting() && transfer.GetResult() == HTTPTransfer::kRunning;)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return transfer.GetResult();
 }
@@ -224,32 +226,33 @@ TEST(HTTPTransferTest, FailuresBecomeResultCodes)
     EXPECT_EQ(Finish(transfer), HTTPTransfer::kConnectFailed);
     EXPECT_FALSE(server.Received());
 
-    const auto previous = Platform::SetHostResolver([](const std::string&, uint32_t*) { return false; });
+    const LumoTest::ScopedHook<Platform::HostResolver> resolver(Platform::SetHostResolver,
+                                                                [](const std::string&, uint32_t*) { return false; });
     transfer.SendRequest("http://nowhere.invalid/x", kRequest);
     EXPECT_EQ(Finish(transfer), HTTPTransfer::kHostUnknown);
-    Platform::SetHostResolver(previous);
 }
 
 TEST(HTTPTransferTest, ResolvedNameIsContacted)
 {
     LoopbackServer server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
     std::string asked;
-    const auto previous = Platform::SetHostResolver([&](const std::string& host, uint32_t* address) {
-        asked = host;
-        *address = Platform::inet_addr("127.0.0.1");
-        return true;
-    });
+    const LumoTest::ScopedHook<Platform::HostResolver> resolver(Platform::SetHostResolver,
+                                                                [&](const std::string& host, uint32_t* address) {
+                                                                    asked = host;
+                                                                    *address = Platform::inet_addr("127.0.0.1");
+                                                                    return true;
+                                                                });
     HTTPTransfer transfer;
     transfer.SendRequest("reports.example:" + std::to_string(server.Port()), kRequest);
     EXPECT_EQ(Finish(transfer), HTTPTransfer::kDone);
     EXPECT_EQ(asked, "reports.example");
     EXPECT_EQ(transfer.GetContent(), "ok");
-    Platform::SetHostResolver(previous);
 }
 
-// An abort or a time-out ends the transfer within a wait slice wherever it
-// waits, in a name lookup that hangs too, so that nothing waits on the network
-// after it.
+// An abort or a time-out ends the transfer wherever it waits, in a name
+// lookup that hangs too, so that nothing waits on the network after it: the
+// server that stalls never answers, and the lookup is still hanging when the
+// transfer has ended.
 TEST(HTTPTransferTest, AbortAndTimeOutEndTheTransferWhereverItWaits)
 {
     for (const bool inLookup : {false, true}) {
@@ -264,16 +267,18 @@ TEST(HTTPTransferTest, AbortAndTimeOutEndTheTransferWhereverItWaits)
             transfer.SendRequest(std::string(inLookup ? "hangs.example:" : "127.0.0.1:") +
                                      std::to_string(server.Port()),
                                  kRequest);
-            for (int i = 0; i < 4000 && !(inLookup ? resolver->Begun() > 0 : server.Received()); ++i)
+            for (const LumoTest::WithinHangBound waiting;
+                 waiting() && !(inLookup ? resolver->Begun() > 0 : server.Received());)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             EXPECT_EQ(transfer.GetResult(), HTTPTransfer::kRunning);
-            const auto start = std::chrono::steady_clock::now();
             if (abort)
                 transfer.Abort();
             else
                 transfer.TimeOut();
             transfer.WaitFinish();
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+            if (inLookup) {
+                EXPECT_EQ(resolver->Returned(), 0) << "the transfer waited for the lookup to give up";
+            }
             EXPECT_EQ(transfer.GetResult(), abort ? HTTPTransfer::kAborted : HTTPTransfer::kTimedOut);
         }
     }
@@ -386,7 +391,8 @@ TEST(HTTPTransferTest, PlaybackTakesOnlyItsOwnRecords)
     LumoTest::FakeDiagnosticsHost host;
     host.mPlaying = true;
     bool resolved = false;
-    const auto previous = Platform::SetHostResolver([&](const std::string&, uint32_t*) { return resolved = true; });
+    const LumoTest::ScopedHook<Platform::HostResolver> resolver(Platform::SetHostResolver,
+                                                                [&](const std::string&, uint32_t*) { return resolved = true; });
     HTTPTransfer transfer;
     transfer.SendRequest("recorded.example", kRequest);
     const auto writeRecord = [&](int32_t id, int result, const std::string& content) {
@@ -409,7 +415,6 @@ TEST(HTTPTransferTest, PlaybackTakesOnlyItsOwnRecords)
     EXPECT_EQ(transfer.GetContent(), "replayed");
     EXPECT_TRUE(host.mNeedsHeader);
     EXPECT_FALSE(resolved);
-    Platform::SetHostResolver(previous);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "tests/diagnostics/HangingResolver.h"
 
-#include <chrono>
+#include "tests/support/HangBound.h"
 
 namespace LumoTest {
 
@@ -10,7 +10,7 @@ HangingResolver::HangingResolver()
         std::unique_lock<std::mutex> lock(gate->mutex);
         ++gate->begun;
         gate->changed.notify_all();
-        gate->changed.wait_for(lock, std::chrono::seconds(kHangSeconds), [&] { return gate->released; });
+        gate->changed.wait_for(lock, kHangBound, [&] { return gate->released; });
         ++gate->returned;
         gate->changed.notify_all();
         return false;
@@ -23,7 +23,7 @@ HangingResolver::~HangingResolver()
     std::unique_lock<std::mutex> lock(mGate->mutex);
     mGate->released = true;
     mGate->changed.notify_all();
-    mGate->changed.wait_for(lock, std::chrono::seconds(kHangSeconds),
+    mGate->changed.wait_for(lock, kHangBound,
                             [&] { return mGate->returned == mGate->begun; });
 }
 
@@ -31,6 +31,12 @@ int HangingResolver::Begun() const
 {
     std::lock_guard<std::mutex> lock(mGate->mutex);
     return mGate->begun;
+}
+
+int HangingResolver::Returned() const
+{
+    std::lock_guard<std::mutex> lock(mGate->mutex);
+    return mGate->returned;
 }
 
 } // namespace LumoTest

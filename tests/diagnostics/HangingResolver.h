@@ -10,13 +10,11 @@ namespace LumoTest {
 
 // A name resolver, installed for the object's life, whose lookups hang until
 // it ends; then it lets them return (no name is known) and waits for them. A
-// lookup also returns after kHangSeconds, so that a test of code that waits
-// for it fails instead of hanging. What the lookups share lives as long as
-// the last of them.
+// lookup also returns after the hang bound, so that a test of code that
+// waits for it fails instead of hanging. What the lookups share lives as long
+// as the last of them.
 class HangingResolver {
 public:
-    static constexpr int kHangSeconds = 20;
-
     HangingResolver();
     ~HangingResolver();
     HangingResolver(const HangingResolver&) = delete;
@@ -24,6 +22,8 @@ public:
 
     // How many lookups have begun.
     int Begun() const;
+    // How many have returned.
+    int Returned() const;
 
 private:
     struct Gate {

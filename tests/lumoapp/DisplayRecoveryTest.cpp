@@ -5,8 +5,8 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/display/DirectXResults.h"
 #include "platform/display/DisplayDesktop.h"
-#include "platform/process/Log.h"
 #include "tests/display/DisplayFixture.h"
+#include "tests/support/LoggedLines.h"
 
 namespace LumoTest {
 namespace {
@@ -84,8 +84,7 @@ TEST_F(DisplayRecoveryTest, WithoutTheFocusOnlyAWindowIsRebuiltAndAtMostOnceASec
 // the same request works.
 TEST_F(DisplayRecoveryTest, FullScreenThatTheDesktopRefusesGoesBackToAWindow)
 {
-    std::vector<std::string> logged;
-    LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
+    std::optional<LumoTest::LoggedLines> logged(std::in_place);
     const std::vector<std::string> refused{"Full screen refused: kept at 800 x 600"};
     mSession.Desktop().RefuseFullScreen("kept at 800 x 600");
     mApp = std::make_unique<TestApp>();
@@ -93,18 +92,17 @@ TEST_F(DisplayRecoveryTest, FullScreenThatTheDesktopRefusesGoesBackToAWindow)
     mApp->Initialize();
     EXPECT_TRUE(mApp->mIsWindowed);
     EXPECT_TRUE(mApp->mWindowed);
-    EXPECT_EQ(logged, refused);
+    EXPECT_EQ(logged->Lines(), refused);
 
-    logged.clear();
+    logged.emplace();
     mApp->ChangeWindowedMode(false);
     EXPECT_TRUE(mApp->mIsWindowed);
-    EXPECT_EQ(logged, refused);
+    EXPECT_EQ(logged->Lines(), refused);
 
     mSession.Desktop().RefuseFullScreen("");
     mApp->ChangeWindowedMode(false);
     EXPECT_FALSE(mApp->mIsWindowed);
     mApp.reset();
-    SetLogHook(previous);
 }
 
 // A window that no longer fits on the desktop cannot be rebuilt: the game

@@ -1,5 +1,6 @@
 #include "tests/lumoapp/AppFixture.h"
 #include "tests/platform/process/TakingHolder.h"
+#include "tests/support/LoggedLines.h"
 #include "tests/support/ScopedVariable.h"
 
 #include "framework/core/UserDataFolder.h"
@@ -7,7 +8,6 @@
 #include "platform/display/DirectXResults.h"
 #include "platform/display/DisplayDesktop.h"
 #include "platform/process/InstanceMutex.h"
-#include "platform/process/Log.h"
 #include "platform/process/Modules.h"
 #include "platform/storage/LogFile.h"
 #include "platform/windows/Messages.h"
@@ -157,9 +157,12 @@ TEST_F(StartupTest, WithoutAPrivateFolderForTheLockTheGameRunsAndSaysSo)
     ScopedVariable runtime("XDG_RUNTIME_DIR", (mFolder / "file").c_str());
     ScopedVariable cache("XDG_CACHE_HOME", (mFolder / "file/cache").c_str());
     std::string logged;
-    const LogHook previous = SetLogHook([&](const std::string& line) { logged += line + "\n"; });
-    const TestApp* app = StartApp();
-    SetLogHook(previous);
+    const TestApp* app = nullptr;
+    {
+        const LumoTest::LoggedLines log;
+        app = StartApp();
+        logged = log.Text();
+    }
     ASSERT_NE(app, nullptr);
     const std::string text = ProductName() + " cannot make sure that only one copy of it runs: a second start will "
                                              "run a second copy, and the two may save over each other's settings. "

@@ -1,16 +1,50 @@
 #include "tests/support/ForkedChild.h"
 
+#include "tests/support/HangBound.h"
+#include "tests/support/TempFolder.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace LumoTest {
+
+namespace {
+
+// Where a child that outlived its bound waits, for the message that says it
+// waited for good: each thread's name, state and kernel wait, and the
+// processes it forked.
+void TellWhereItWaits(pid_t child)
+{
+    const std::string process = "/proc/" + std::to_string(child);
+    std::string said = "The child " + std::to_string(child) + " still ran:";
+    std::error_code error;
+    const auto line = [](const std::string& path) {
+        std::string text = ReadFile(path);
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    };
+    for (const auto& thread : std::filesystem::directory_iterator(process + "/task", error)) {
+        const std::string task = thread.path().string();
+        const std::string stat = line(task + "/stat");
+        const size_t named = stat.rfind(')');
+        said += "\n  thread " + thread.path().filename().string() + " " + line(task + "/comm") + " state " +
+                (named != std::string::npos && named + 2 < stat.size() ? stat.substr(named + 2, 1) : "?") + " in " + line(task + "/wchan") +
+                ", children: " + line(task + "/children");
+    }
+    std::fprintf(stderr, "%s\n", said.c_str());
+}
+
+} // namespace
 
 ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body)
 {
@@ -41,9 +75,12 @@ ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body
     watch(child);
     ChildEnd end;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // Past the bounds of the body's own waits, so that such a wait ends first
+    // and says what hung; within a test runner's time-out of five minutes.
+    const auto deadline = std::chrono::steady_clock::now() + 4 * kHangBound;
     while (::waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
+            TellWhereItWaits(child);
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
             end.timedOut = true;
@@ -55,6 +92,12 @@ ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body
     end.signal = end.signalled ? WTERMSIG(status) : 0;
     end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return end;
+}
+
+bool ChildRuns(pid_t child)
+{
+    siginfo_t ended{};
+    return child > 0 && ::waitid(P_PID, id_t(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0;
 }
 
 IdleCopy::IdleCopy(const std::function<void()>& first)

@@ -15,7 +15,8 @@ struct ChildEnd {
 };
 
 // Runs the body in a forked child whose current folder is the given one, with
-// no core dumps and the headless desktop; waits for it at most 60 seconds.
+// no core dumps and the headless desktop; waits for it at most four times
+// the hang bound (HangBound.h), and says where one that outlived that waits.
 // A body that returns or throws ends the child with exit code 91.
 ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body);
 // The same, with meanwhile a watch of the running child in the parent; the
@@ -23,6 +24,10 @@ ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body
 // half done (another thread's allocation, say) runs only here.
 ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body,
                     const std::function<void(pid_t child)>& watch);
+
+// Whether a child of this process runs yet; one that ended is left for its
+// waiter to reap.
+bool ChildRuns(pid_t child);
 
 // A copy of this process that fork() makes, idle until it is let end. Once
 // the constructor returns, its fork handlers have run in it, and what it does

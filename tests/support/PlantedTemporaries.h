@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/process/Log.h"
+#include "tests/support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,13 @@ class PlantedTemporaries {
 public:
     PlantedTemporaries(const std::string& folder, const std::string& file)
         : mStale(folder + "/." + file + ".~lumo-tmp-Ab12Cd"), mFresh(folder + "/." + file + ".~lumo-tmp-Ef34Gh"),
-          mPrevious(Platform::SetLogHook([this](const std::string& line) {
+          mHook(Platform::SetLogHook, [this](const std::string& line) {
               {
                   std::lock_guard<std::mutex> lock(mMutex);
                   mLogged.push_back(line);
               }
-              mPrevious(line);
-          }))
+              mHook.Previous()(line);
+          })
     {
         std::filesystem::create_directories(folder);
         for (const std::string& path : {mStale, mFresh})
@@ -36,7 +37,6 @@ public:
         std::filesystem::last_write_time(mStale,
                                          std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     }
-    ~PlantedTemporaries() { Platform::SetLogHook(mPrevious); }
     PlantedTemporaries(const PlantedTemporaries&) = delete;
     PlantedTemporaries& operator=(const PlantedTemporaries&) = delete;
 
@@ -76,7 +76,7 @@ private:
     std::string mFresh;
     std::mutex mMutex;
     std::vector<std::string> mLogged;
-    Platform::LogHook mPrevious;
+    ScopedHook<Platform::LogHook> mHook;
 };
 
 } // namespace LumoTest

@@ -1,6 +1,7 @@
 #include "platform/backends/BackendChoice.h"
 #include "platform/process/Process.h"
 #include "platform/windows/WindowSystem.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ TEST(BackendChoice, WithoutADisplayTheProgramSaysSoAndFails)
     ScopedVariable display("DISPLAY", nullptr);
     ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
     std::unique_ptr<WindowSystem> previous = WindowSystem::Replace(nullptr);
-    ExitHook previousExit = SetExitHook([](uint32_t code) { throw ExitCalled{code}; });
+    const LumoTest::ScopedHook<ExitHook> exit(SetExitHook, [](uint32_t code) { throw ExitCalled{code}; });
     testing::internal::CaptureStderr();
     try {
         WindowSystem::Current();
@@ -55,7 +56,6 @@ TEST(BackendChoice, WithoutADisplayTheProgramSaysSoAndFails)
         EXPECT_EQ(exit.code, 1u);
     }
     const std::string said = testing::internal::GetCapturedStderr();
-    SetExitHook(previousExit);
     WindowSystem::Replace(std::move(previous));
     EXPECT_NE(said.find("No display"), std::string::npos) << said;
     EXPECT_NE(said.find("LUMO_PLATFORM=headless"), std::string::npos) << said;

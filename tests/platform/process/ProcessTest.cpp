@@ -1,9 +1,10 @@
 #include "platform/storage/Folders.h"
 #include "platform/process/InstanceMutex.h"
-#include "platform/process/Log.h"
 #include "platform/process/Process.h"
 #include "tests/platform/process/TakingHolder.h"
 #include "tests/support/ForkedChild.h"
+#include "tests/support/LoggedLines.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnprivilegedChild.h"
@@ -41,18 +42,15 @@ std::string LockFolderIn(const std::string& runtime) { return runtime + "/lumo-"
 
 TEST(Process, ExitGoesThroughTheHookAndIsLogged)
 {
-    std::vector<std::string> logged;
-    LogHook previousLog = SetLogHook([&](const std::string& line) { logged.push_back(line); });
-    ExitHook previous = SetExitHook([](uint32_t code) { throw ProcessExited{code}; });
+    const LumoTest::LoggedLines logged;
+    const LumoTest::ScopedHook<ExitHook> exit(SetExitHook, [](uint32_t code) { throw ProcessExited{code}; });
     try {
         ExitProcess(1);
         FAIL() << "ExitProcess returned";
     } catch (const ProcessExited& exited) {
         EXPECT_EQ(exited.code, 1u);
     }
-    SetExitHook(previous);
-    SetLogHook(previousLog);
-    EXPECT_EQ(logged, std::vector<std::string>{"Exit with code 1"});
+    EXPECT_EQ(logged.Lines(), std::vector<std::string>{"Exit with code 1"});
 }
 
 TEST(Process, ProgramPathAndCommandLine)
@@ -361,15 +359,14 @@ TEST(InstanceMutex, TheLockIsKeptInAFolderOfTheUsersAloneAndNoOtherFolderIsChang
         const std::string around = c.runtime.empty() ? c.temporary : c.runtime;
         struct stat before, after;
         ASSERT_EQ(::stat(around.c_str(), &before), 0);
-        std::vector<std::string> logged;
-        const LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
+        const LumoTest::LoggedLines logged;
         bool exists = true;
         HANDLE first = CreateMutexA("Zentrova/Mutex", &exists);
         EXPECT_FALSE(exists);
         if (c.lockFolder.empty()) {
             EXPECT_EQ(first, nullptr);
-            ASSERT_FALSE(logged.empty());
-            EXPECT_EQ(logged.back(), "No private folder for the instance lock: a second start runs a second copy");
+            ASSERT_FALSE(logged.Lines().empty());
+            EXPECT_EQ(logged.Lines().back(), "No private folder for the instance lock: a second start runs a second copy");
         } else {
             ASSERT_NE(first, nullptr);
             struct stat lockFolder;
@@ -383,8 +380,7 @@ TEST(InstanceMutex, TheLockIsKeptInAFolderOfTheUsersAloneAndNoOtherFolderIsChang
             EXPECT_TRUE(std::regex_match(sockets[0], std::regex(inCache ? "Zentrova_Mutex-[0-9a-f]{16}\\.sock"
                                                                        : "Zentrova_Mutex\\.sock")))
                 << sockets[0];
-            EXPECT_EQ(logged.empty(), !inCache)
-                << (logged.empty() ? "" : logged[0]);
+            EXPECT_EQ(logged.Lines().empty(), !inCache) << logged.Text();
             HANDLE second = CreateMutexA("Zentrova/Mutex", &exists);
             EXPECT_TRUE(exists);
             PlatformTest::TakingHolder holder;
@@ -392,7 +388,6 @@ TEST(InstanceMutex, TheLockIsKeptInAFolderOfTheUsersAloneAndNoOtherFolderIsChang
             EXPECT_EQ(holder.Taken().size(), 1u);
             CloseHandle(second);
         }
-        SetLogHook(previous);
         CloseHandle(first);
         ASSERT_EQ(::stat(around.c_str(), &after), 0);
         EXPECT_EQ(after.st_mode, before.st_mode);
@@ -500,12 +495,15 @@ TEST(InstanceMutex, AFailureToListenIsLogged)
         const std::string socket = LockFolderIn(folder / "a") + "/Zentrova_Mutex.sock";
         std::filesystem::create_directories(socket + "/kept");
         ::chmod(LockFolderIn(folder / "a").c_str(), 0700);
-        std::vector<std::string> logged;
-        const LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
         ScopedVariable runtime("XDG_RUNTIME_DIR", (folder / "a").c_str());
         bool exists = true;
-        HANDLE mutex = CreateMutexA("Zentrova/Mutex", &exists);
-        SetLogHook(previous);
+        HANDLE mutex = nullptr;
+        std::vector<std::string> logged;
+        {
+            const LumoTest::LoggedLines log;
+            mutex = CreateMutexA("Zentrova/Mutex", &exists);
+            logged = log.Lines();
+        }
         ASSERT_NE(mutex, nullptr);
         EXPECT_FALSE(exists);
         EXPECT_EQ(logged, std::vector<std::string>{"Cannot listen for other starts at \"" + socket +

@@ -1,6 +1,6 @@
-#include "platform/process/Log.h"
 #include "platform/storage/Registry.h"
 #include "tests/support/FileSystemWithoutLinks.h"
+#include "tests/support/LoggedLines.h"
 #include "tests/support/PlantedTemporaries.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnprivilegedChild.h"
@@ -191,11 +191,11 @@ TEST_F(RegistryFile, ADamagedFileKeepsWhatParsesAndIsSetAsideBeforeTheNextWrite)
     for (const auto& test : cases) {
         mFolder.Write("config/lumo/registry.txt", test.text);
         std::filesystem::remove(Path() + ".damaged");
-        std::vector<std::string> logged;
-        LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
         {
+            const LumoTest::LoggedLines log;
             RegistryStore store(Path());
             ScopedRegistryStore scope(&store);
+            const std::vector<std::string> logged = log.Lines();
             ASSERT_EQ(logged.size(), 1u) << test.text;
             EXPECT_NE(logged[0].find(std::string("dropped ") + test.dropped), std::string::npos) << logged[0];
             EXPECT_EQ(Read(HKEY_CURRENT_USER, "SOFTWARE\\T", "A").data,
@@ -209,7 +209,6 @@ TEST_F(RegistryFile, ADamagedFileKeepsWhatParsesAndIsSetAsideBeforeTheNextWrite)
             SetNumber(key, "Z", 5);
             RegCloseKey(key);
         }
-        SetLogHook(previous);
         EXPECT_EQ(LumoTest::ReadFile(Path() + ".damaged"), test.text);
         RegistryStore reread(Path());
         ScopedRegistryStore rescope(&reread);
@@ -290,8 +289,7 @@ TEST_F(RegistryFile, AFolderThatCannotBeWrittenIsLoggedOncePerFailure)
 {
     // A file where the folder should be: nothing can be made in it, even by root.
     mFolder.Write("config", "in the way");
-    std::vector<std::string> logged;
-    LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
+    const LumoTest::LoggedLines log;
     RegistryStore store(Path());
     ScopedRegistryStore scope(&store);
     HKEY key = nullptr;
@@ -299,7 +297,7 @@ TEST_F(RegistryFile, AFolderThatCannotBeWrittenIsLoggedOncePerFailure)
     for (uint32_t number : {1u, 2u, 3u})
         EXPECT_EQ(RegSetValueExA(key, "A", REG_DWORD, reinterpret_cast<const uint8_t*>(&number), 4), ERROR_WRITE_FAULT);
     RegCloseKey(key);
-    SetLogHook(previous);
+    const std::vector<std::string> logged = log.Lines();
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("registry.txt"), std::string::npos);
     // The values still hold for this run.
@@ -311,8 +309,7 @@ TEST_F(RegistryFile, AFolderThatCannotBeWrittenIsLoggedOncePerFailure)
 TEST_F(RegistryFile, ADamagedFileStaysUntilItsReplacementIsWritten)
 {
     mFolder.Write("config/lumo/registry.txt", "garbage\n");
-    std::vector<std::string> logged;
-    LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
+    const LumoTest::LoggedLines log;
     {
         RegistryStore store(Path());
         {
@@ -325,7 +322,7 @@ TEST_F(RegistryFile, ADamagedFileStaysUntilItsReplacementIsWritten)
         LumoTest::FileSystemWithoutLinks roomy(LumoTest::FileSystemWithoutLinks::kRoomy);
         EXPECT_TRUE(store.CreateKey("SOFTWARE\\V"));
     }
-    SetLogHook(previous);
+    const std::vector<std::string> logged = log.Lines();
     EXPECT_EQ(LumoTest::ReadFile(Path() + ".damaged"), "garbage\n");
     EXPECT_NE(LumoTest::ReadFile(Path()).find("[SOFTWARE\\U]"), std::string::npos);
     const auto noCopy = [](const std::string& line) { return line.find("No copy of the damaged") == 0; };
@@ -347,12 +344,11 @@ TEST_F(RegistryFile, SettingsThatMayNotBeReadAreKeptOrLeftInPlace)
             std::optional<LumoTest::FileSystemWithoutLinks> withoutLinks;
             if (!links)
                 withoutLinks.emplace(LumoTest::FileSystemWithoutLinks::kRoomy);
-            std::vector<std::string> logged;
-            SetLogHook([&](const std::string& line) { logged.push_back(line); });
+            const LumoTest::LoggedLines log;
             {
                 RegistryStore store(Path());
-                ASSERT_FALSE(logged.empty());
-                EXPECT_EQ(logged[0], "The settings file \"" + Path() +
+                ASSERT_FALSE(log.Lines().empty());
+                EXPECT_EQ(log.Lines()[0], "The settings file \"" + Path() +
                                          "\" cannot be read (Permission denied); starting with empty settings");
                 EXPECT_EQ(store.CreateKey("SOFTWARE\\U"), links);
                 EXPECT_EQ(store.CreateKey("SOFTWARE\\V"), links);
@@ -361,6 +357,7 @@ TEST_F(RegistryFile, SettingsThatMayNotBeReadAreKeptOrLeftInPlace)
                 RegistryStore reread(Path());
                 EXPECT_TRUE(reread.HasKey("SOFTWARE\\V"));
             } else {
+                const std::vector<std::string> logged = log.Lines();
                 ASSERT_EQ(logged.size(), 2u);
                 EXPECT_EQ(logged[1], "No copy of the damaged settings file could be kept; it is not written over");
             }
@@ -381,8 +378,7 @@ TEST_F(RegistryFile, WhileNoCopyCanBeKeptADamagedFileIsNotWrittenOver)
 {
     const std::string damaged = "[SOFTWARE\\T]\n" + std::string(100000, '#') + "\n";
     mFolder.Write("config/lumo/registry.txt", damaged);
-    std::vector<std::string> logged;
-    LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
+    const LumoTest::LoggedLines log;
     {
         LumoTest::FileSystemWithoutLinks smallDisk(16 * 1024);
         RegistryStore store(Path());
@@ -392,7 +388,7 @@ TEST_F(RegistryFile, WhileNoCopyCanBeKeptADamagedFileIsNotWrittenOver)
         RegistryStore::Value value;
         EXPECT_TRUE(store.Get("SOFTWARE\\T", "A", &value));
     }
-    SetLogHook(previous);
+    const std::vector<std::string> logged = log.Lines();
     EXPECT_EQ(LumoTest::ReadFile(Path()), damaged);
     EXPECT_FALSE(std::filesystem::exists(Path() + ".damaged"));
     const auto noCopy = [](const std::string& line) { return line.find("No copy of the damaged") == 0; };
@@ -401,11 +397,9 @@ TEST_F(RegistryFile, WhileNoCopyCanBeKeptADamagedFileIsNotWrittenOver)
 
 TEST_F(RegistryFile, AMissingFileIsQuietlyEmpty)
 {
-    std::vector<std::string> logged;
-    LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
+    const LumoTest::LoggedLines log;
     RegistryStore store(Path());
-    SetLogHook(previous);
-    EXPECT_TRUE(logged.empty());
+    EXPECT_EQ(log.Text(), "");
     EXPECT_FALSE(store.HasKey("SOFTWARE"));
     EXPECT_FALSE(std::filesystem::exists(Path()));
 }

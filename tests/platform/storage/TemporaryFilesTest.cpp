@@ -1,5 +1,6 @@
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/TemporaryFiles.h"
+#include "tests/support/LoggedLines.h"
 #include "tests/support/PlantedTemporaries.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnprivilegedChild.h"
@@ -84,10 +85,12 @@ TEST(TemporaryFiles, TheSweepTakesOnlyStaleFilesOfOurNamesAndLogsEach)
 
     const LumoTest::ChildEnd end = LumoTest::RunAsOrdinaryUser(folder.Path(), [&] {
         std::vector<std::string> logged;
-        const LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
-        std::string error;
-        ASSERT_TRUE(WriteFileAtomically(data + "/users.dat", "saved", &error)) << error;
-        SetLogHook(previous);
+        {
+            const LumoTest::LoggedLines log;
+            std::string error;
+            ASSERT_TRUE(WriteFileAtomically(data + "/users.dat", "saved", &error)) << error;
+            logged = log.Lines();
+        }
 
         std::set<std::string> taken;
         for (const auto& entry : entries) {

@@ -1,6 +1,6 @@
 #include "platform/windows/Dialogs.h"
 #include "platform/backends/headless/HeadlessSession.h"
-#include "platform/process/Log.h"
+#include "tests/support/LoggedLines.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,7 @@ TEST_F(Dialogs, MessageBoxesAnswerFromTheScriptThenWithTheirDefault)
 {
     mDesktop.ScriptMessageBoxAnswer(IDNO);
     mDesktop.ScriptMessageBoxAnswer(IDRETRY);
-    std::vector<std::string> logged;
-    LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
+    std::optional<LumoTest::LoggedLines> log(std::in_place);
     EXPECT_EQ(MessageBoxA(nullptr, "Keep it?", "Caf\xE9", MB_YESNO), IDNO);
     EXPECT_EQ(MessageBoxW(nullptr, L"Send the report?", L"Crash", MB_RETRYCANCEL), IDRETRY);
     struct DefaultCase {
@@ -40,7 +39,8 @@ TEST_F(Dialogs, MessageBoxesAnswerFromTheScriptThenWithTheirDefault)
     };
     for (const DefaultCase& c : defaults)
         EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", c.type), c.expected) << c.type;
-    SetLogHook(previous);
+    const std::vector<std::string> logged = log->Lines();
+    log.reset();
 
     const std::vector<HeadlessBackend::ShownMessageBox>& boxes = mDesktop.MessageBoxes();
     ASSERT_EQ(boxes.size(), 2u + std::size(defaults));

@@ -1,9 +1,9 @@
 #include "platform/windows/Input.h"
-#include "platform/process/Log.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/VirtualKeys.h"
 #include "platform/windows/Window.h"
 #include "tests/platform/windows/WindowFixture.h"
+#include "tests/support/LoggedLines.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +28,11 @@ TEST_F(Windows, CreationSendsCreateAndKnowsItsClass)
     EXPECT_EQ(mDesktop.WindowState(window), std::nullopt); // not shown yet
 
     std::vector<std::string> logged;
-    LogHook previous = SetLogHook([&](const std::string& line) { logged.push_back(line); });
-    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 10, 10), nullptr);
-    SetLogHook(previous);
+    {
+        const LumoTest::LoggedLines log;
+        EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 10, 10), nullptr);
+        logged = log.Lines();
+    }
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("NoSuchClass"), std::string::npos);
 

@@ -1,14 +1,18 @@
 #include "tests/platform/backends/sdl/PrivateXServer.h"
 
+#include "tests/support/ForkedChild.h"
+#include "tests/support/HangBound.h"
+
 // Before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,14 +27,10 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace PlatformTest {
 
 namespace {
 
-// For what no process of its own brings: the box of the process that waits.
-constexpr auto kShownBound = std::chrono::seconds(10);
 constexpr int kLookMs = 20;
 
 // The test's own connections, and the handler errors went to before.
@@ -48,15 +48,48 @@ int OnError(Display* display, XErrorEvent* error)
     return gPrevious ? gPrevious(display, error) : 0;
 }
 
-// The child, or -1 with why it could not be started.
+// The child, or -1 with why it could not be started. It ends with the
+// thread that started it, the test's, however that ends (an abort, a kill
+// at a test runner's bound), so that no server is left running after its test.
 pid_t Spawn(std::vector<std::string> arguments, std::string* failure)
 {
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    pid_t child = -1;
-    const int error = posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ);
+    // Tells why the program could not be run; closed unwritten by a run that began.
+    int told[2];
+    if (pipe2(told, O_CLOEXEC) != 0) {
+        *failure = arguments[0] + " could not be started (" + std::strerror(errno) + ")";
+        return -1;
+    }
+    const pid_t starter = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(told[0]);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != starter)
+            _exit(1);
+        execvp(argv[0], argv.data());
+        const int error = errno;
+        [[maybe_unused]] const ssize_t written = write(told[1], &error, sizeof error);
+        _exit(127);
+    }
+    close(told[1]);
+    int error = 0;
+    if (child < 0) {
+        error = errno;
+    } else {
+        ssize_t got = 0;
+        do
+            got = read(told[0], &error, sizeof error);
+        while (got < 0 && errno == EINTR);
+        if (got == sizeof error)
+            waitpid(child, nullptr, 0);
+        else
+            error = 0;
+    }
+    close(told[0]);
     if (error == 0)
         return child;
     *failure = arguments[0] + " could not be started (" + std::strerror(error) + ")";
@@ -71,13 +104,6 @@ std::string HowItEnded(pid_t child)
         return "";
     return ended.si_code == CLD_EXITED ? " with status " + std::to_string(ended.si_status)
                                        : " on signal " + std::to_string(ended.si_status);
-}
-
-// Whether the child runs yet; one that ended is left for Stop to reap.
-bool Runs(pid_t child)
-{
-    siginfo_t ended{};
-    return child > 0 && waitid(P_PID, id_t(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0;
 }
 
 // Asks the server on a connection of its own until the answer is yes or
@@ -257,9 +283,8 @@ void PrivateXServer::EndServer()
 
 bool PrivateXServer::WaitForShownWindow(const std::function<bool()>& coming)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kShownBound;
-    const std::function<bool()> bounded = [deadline] { return std::chrono::steady_clock::now() < deadline; };
-    return WaitUntil(coming ? coming : bounded, [](Display* display) { return !ShownWindows(display).empty(); });
+    // Without a process of its own to bring it (the box of the process that waits, say), only a hang keeps it away.
+    return WaitUntil(coming ? coming : std::function<bool()>(LumoTest::WithinHangBound()), [](Display* display) { return !ShownWindows(display).empty(); });
 }
 
 int PrivateXServer::DestroyShownWindows()
@@ -315,7 +340,7 @@ void PrivateXServer::StartServer(const std::string& screen)
     close(ends[1]);
     std::string number;
     pollfd waiting{ends[0], POLLIN, 0};
-    for (char c = 0; Runs(mServer) && c != '\n';) {
+    for (char c = 0; LumoTest::ChildRuns(mServer) && c != '\n';) {
         if (poll(&waiting, 1, kLookMs) > 0 && read(ends[0], &c, 1) == 1 && c != '\n')
             number += c;
     }
@@ -337,7 +362,7 @@ void PrivateXServer::StartWindowManager()
     // what came while it started unread until something more came, a new
     // window's map among it, so that the window's owner waited for good.
     Window asking = None;
-    const bool answered = WaitUntil([this] { return Runs(mWindowManager); }, [&](Display* display) {
+    const bool answered = WaitUntil([this] { return LumoTest::ChildRuns(mWindowManager); }, [&](Display* display) {
         const Window root = DefaultRootWindow(display);
         const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
         if (asking == None)

@@ -80,9 +80,10 @@ inline void PrintTo(const ShownWindowWatch::Shown& shown, std::ostream* out)
 // window manager, made the process's display while it lives, the only one
 // the desktop library may choose, with settings and caches of its own for the
 // desktop's programs and libraries (the window manager's, the GL's); the
-// environment before is put back after. A server or window manager that does not start
-// fails the running test with the cause; with LUMO_SKIP_DESKTOP_TESTS=1 none
-// is started, and the test is to skip itself.
+// environment before is put back after. Both end with the test, also with a
+// test program that aborts or is killed. A server or window manager that
+// does not start fails the running test with the cause; with
+// LUMO_SKIP_DESKTOP_TESTS=1 none is started, and the test is to skip itself.
 class PrivateXServer {
 public:
     explicit PrivateXServer(bool windowManager, const std::string& screen = "1024x768x24");
@@ -102,7 +103,8 @@ public:
     static bool WindowShown(XDisplay* display, const std::string& title);
     // Waits until a window of some client shows on the server: while the
     // condition holds (the program to show it still runs, however slow the
-    // machine) or, without one, a bounded time; false when none showed.
+    // machine) or, without one, until only a hang could keep it away; false
+    // when none showed.
     static bool WaitForShownWindow(const std::function<bool()>& coming = {});
     // Destroys every window shown on the screen from a connection of its
     // own, as another program may; how many there were.

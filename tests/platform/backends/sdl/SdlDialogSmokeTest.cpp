@@ -1,5 +1,6 @@
 #include "platform/windows/WindowConstants.h"
 #include "tests/platform/backends/sdl/SdlDesktopTest.h"
+#include "tests/support/HangBound.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ TEST_F(SdlDialogSmoke, TypingAndAClickReachTheDialogOnItsOwnThread)
         if (dialog) {
             dialog->Show(true);
             shown = true;
-            for (int i = 0; i < 50 && pressed.kind == DialogEvent::Kind::None; ++i)
+            for (const LumoTest::WithinHangBound waiting; waiting() && pressed.kind == DialogEvent::Kind::None;)
                 pressed = dialog->Wait(100);
             typed = dialog->ControlText(0);
         }

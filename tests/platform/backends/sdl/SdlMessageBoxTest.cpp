@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <thread>
@@ -24,9 +25,10 @@ TEST_F(SdlMessageBox, ALongTextFitsTheScreen)
     // The box shows from the test's own thread, whose leaks in the desktop
     // library are allowed; another measures it and closes it.
     const int forks = PlatformTest::ForksMade();
+    std::atomic<bool> returned{false};
     std::optional<XWindowAttributes> box;
-    std::thread closer([&] {
-        if (!PlatformTest::WaitForForkAfter(forks) || !PrivateXServer::WaitForShownWindow())
+    std::thread closer([&, children = PlatformTest::ChildrenFile()] {
+        if (PlatformTest::AwaitShownCopy(forks, children, [&] { return !returned.load(); }) <= 0)
             return;
         PlatformTest::XConnection connection;
         Display* x = connection.get();
@@ -42,6 +44,7 @@ TEST_F(SdlMessageBox, ALongTextFitsTheScreen)
             PlatformTest::AskToClose(x, window);
     });
     const int answer = mSdl->MessageBox(nullptr, text, "Zentrova", MB_OK | MB_ICONWARNING, {{IDOK, "OK"}}, 0, 0);
+    returned = true;
     closer.join();
 
     EXPECT_EQ(answer, IDOK);

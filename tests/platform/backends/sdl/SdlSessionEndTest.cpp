@@ -1,12 +1,13 @@
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/backends/sdl/X11ServerLoss.h"
 #include "platform/process/EndSessionSignal.h"
-#include "platform/process/Log.h"
 #include "platform/windows/Dialogs.h"
 #include "tests/platform/backends/sdl/HeldForks.h"
 #include "tests/platform/backends/sdl/PrivateXServer.h"
 #include "tests/platform/backends/sdl/ServerEndInSdl.h"
 #include "tests/support/ForkedChild.h"
+#include "tests/support/HangBound.h"
+#include "tests/support/LoggedLines.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -63,12 +64,13 @@ protected:
 };
 
 // The backend probes the desktop's GL in a child process, which a server
-// that goes under it would crash: the cases end the server only after that.
+// that goes under it would crash: the cases end the server only after that,
+// and then the only child of the thread is the box's process. The probe ends
+// by its own bound; the child's bound tells one that never does.
 std::unique_ptr<Backend> OpenDesktop()
 {
     std::unique_ptr<Backend> desktop = SdlBackend::Create();
-    const std::string children = "/proc/self/task/" + std::to_string(::gettid()) + "/children";
-    for (int tries = 0; tries < 1000 && !LumoTest::ReadFile(children).empty(); ++tries)
+    while (!LumoTest::ReadFile(PlatformTest::ChildrenFile()).empty())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return desktop;
 }
@@ -96,31 +98,23 @@ TEST_P(BoxSignal, TakesTheBoxAwayAndNoneComesAfter)
     const int number = GetParam().number;
     ExpectChildPasses([number] {
         WatchEndSessionSignals();
-        std::mutex loggedLock;
-        std::vector<std::string> logged;
-        SetLogHook([&](const std::string& line) {
-            std::lock_guard<std::mutex> hold(loggedLock);
-            logged.push_back(line);
-        });
+        const LumoTest::LoggedLines logged;
         std::unique_ptr<Backend> desktop = OpenDesktop();
         if (!desktop)
             return kNoDesktop;
         const int forks = PlatformTest::ForksMade();
-        std::thread signaller([number, forks] {
-            PlatformTest::WaitForForkAfter(forks);
-            PlatformTest::PrivateXServer::WaitForShownWindow();
+        std::atomic<bool> returned{false};
+        std::thread signaller([number, forks, children = PlatformTest::ChildrenFile(), &returned] {
+            PlatformTest::AwaitShownCopy(forks, children, [&returned] { return !returned.load(); });
             ::kill(::getpid(), number);
         });
         const int answer = ShowBox(*desktop);
+        returned = true;
         signaller.join();
         if (answer != 0 || ShowBox(*desktop) != 0)
             return kWrongAnswer;
-        std::lock_guard<std::mutex> hold(loggedLock);
-        const auto said = [&](const std::string& words) {
-            return std::any_of(logged.begin(), logged.end(),
-                               [&](const std::string& line) { return line.find(words) != std::string::npos; });
-        };
-        if (!said("Message box \"Zentrova\" was taken away by the end of the session") || said("could not be shown"))
+        if (!logged.Said("Message box \"Zentrova\" was taken away by the end of the session") ||
+            logged.Said("could not be shown"))
             return kMisleadingLog;
         return TakeEndSessionSignal() ? kPassed : kNoSessionEnd;
     });
@@ -164,16 +158,18 @@ TEST_F(SdlSessionEnd, ASignalToTheBoxsProcessEndsOnlyTheBox)
         std::unique_ptr<Backend> desktop = OpenDesktop();
         if (!desktop)
             return kNoDesktop;
-        const std::string children = "/proc/self/task/" + std::to_string(::gettid()) + "/children";
         const int forks = PlatformTest::ForksMade();
-        std::thread signaller([children, forks] {
-            PlatformTest::WaitForForkAfter(forks);
-            PlatformTest::PrivateXServer::WaitForShownWindow();
-            ::kill(std::stoi(LumoTest::ReadFile(children)), SIGTERM);
+        std::atomic<bool> returned{false};
+        std::atomic<bool> signalled{false};
+        std::thread signaller([forks, children = PlatformTest::ChildrenFile(), &returned, &signalled] {
+            // Never 0 or less, which would signal the whole group, this process with it.
+            if (const pid_t box = PlatformTest::AwaitShownCopy(forks, children, [&returned] { return !returned.load(); }); box > 0)
+                signalled = ::kill(box, SIGTERM) == 0;
         });
         const int answer = ShowBox(*desktop);
+        returned = true;
         signaller.join();
-        if (answer != 0)
+        if (!signalled || answer != 0)
             return kWrongAnswer;
         return TakeEndSessionSignal() ? kSessionEnded : kPassed;
     });
@@ -209,7 +205,7 @@ TEST_P(WindowEnding, EndsTheSession)
         ending.end(server);
         std::vector<NativeEvent> events;
         bool ended = false;
-        for (int polls = 0; polls < 100 && !ended; ++polls) {
+        for (const LumoTest::WithinHangBound waiting; waiting() && !ended;) {
             events.clear();
             desktop->PollEvents(events);
             for (const NativeEvent& event : events)
@@ -242,7 +238,7 @@ TEST_P(WindowEnding, ClosesADialog)
         PlatformTest::PrivateXServer::WaitForShownWindow();
         ending.end(server);
         DialogEvent event;
-        for (int waits = 0; waits < 100 && event.kind != DialogEvent::Kind::Close; ++waits)
+        for (const LumoTest::WithinHangBound waiting; waiting() && event.kind != DialogEvent::Kind::Close;)
             event = dialog->Wait(10);
         dialog.reset();
         desktop.reset();
@@ -270,7 +266,7 @@ TEST_F(SdlSessionEnd, NoWaitForAnEventOutlastsTheServer)
             XIfEvent(display, &event, [](::Display*, XEvent*, XPointer) { return False; }, nullptr);
             waited.set_value();
         });
-        if (waited.get_future().wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        if (waited.get_future().wait_for(LumoTest::kHangBound) != std::future_status::ready)
             return kStillWaits;
         waiting.join();
         return X11ServerLost() ? kPassed : kNoSessionEnd;

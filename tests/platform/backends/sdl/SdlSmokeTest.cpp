@@ -3,6 +3,7 @@
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowSystem.h"
 #include "tests/platform/backends/sdl/SdlDesktopTest.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
@@ -65,17 +66,16 @@ TEST_F(SdlWindowSmoke, OpensShowsAndClosesAWindow)
     EXPECT_TRUE(ShowWindowFrame(window, frame.data(), 800, 600, 800 * 4));
 
     MSG msg;
-    uint32_t start = GetTickCount();
-    while (GetTickCount() - start < 2000) {
+    const auto painted = [] { return std::find(gSeen.begin(), gSeen.end(), WM_PAINT) != gSeen.end(); };
+    for (const LumoTest::WithinHangBound waiting; waiting() && !painted(); Sleep(10)) {
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageA(&msg);
-        Sleep(10);
     }
     RECT client;
     ASSERT_TRUE(GetClientRect(window, &client));
     EXPECT_EQ(client.right, 800);
     EXPECT_EQ(client.bottom, 600);
-    EXPECT_NE(std::find(gSeen.begin(), gSeen.end(), WM_PAINT), gSeen.end());
+    EXPECT_TRUE(painted());
 
     EXPECT_TRUE(DestroyWindow(window));
     EXPECT_EQ(gSeen.back(), WM_DESTROY);

@@ -6,6 +6,7 @@
 #include "platform/windows/WindowConstants.h"
 #include "platform/windows/WindowSystem.h"
 #include "tests/platform/backends/sdl/SdlDesktopTest.h"
+#include "tests/support/HangBound.h"
 
 #include <SDL.h>
 #include <X11/Xatom.h>
@@ -29,10 +30,6 @@ namespace {
 
 // The colour that marks a client column and row in the test frames.
 uint32_t Mark(int32_t x, int32_t y) { return uint32_t(x & 0xFF) << 16 | uint32_t(x >> 8) << 8 | uint32_t(y & 0xFF); }
-
-// A bounded wait for what a window manager does in its own time, long
-// enough for a busy machine.
-constexpr uint32_t kAwaitMs = 10000;
 
 class SdlWindowDesktop : public PlatformTest::SdlDesktopTest {
 protected:
@@ -122,11 +119,11 @@ protected:
     }
 
     // Pumps the desktop's events, the backend's own or, once it holds the
-    // backend, the window system's, until `done`; false when a bounded time
-    // passed first.
+    // backend, the window system's, until `done`; false when only a hang
+    // could have kept it away (what a window manager does comes in its own time).
     bool Await(const std::function<bool()>& done)
     {
-        for (const uint32_t end = SDL_GetTicks() + kAwaitMs; SDL_GetTicks() < end; SDL_Delay(5)) {
+        for (const LumoTest::WithinHangBound waiting; waiting(); SDL_Delay(5)) {
             if (mSdl) {
                 mSdl->PollEvents(mEvents);
             } else {

@@ -1,11 +1,14 @@
 #include "tests/platform/backends/sdl/ServerEndInSdl.h"
 
+#include "tests/support/HangBound.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <utility>
 
 namespace PlatformTest {
@@ -15,8 +18,6 @@ namespace {
 std::function<void()> gEnd;
 pid_t gArmedIn = 0;
 bool gEnded = false;
-// Longer than a busy machine takes to end a server.
-constexpr int kClosedBoundMs = 20000;
 
 } // namespace
 
@@ -44,7 +45,7 @@ extern "C" XIDeviceInfo* XIQueryDevice(Display* display, int device, int* count)
         end();
         // The server has closed the connection once it hangs up.
         pollfd closed{ConnectionNumber(display), POLLRDHUP, 0};
-        ::poll(&closed, 1, PlatformTest::kClosedBoundMs);
+        ::poll(&closed, 1, int(std::chrono::milliseconds(LumoTest::kHangBound).count()));
     }
     return real(display, device, count);
 }
