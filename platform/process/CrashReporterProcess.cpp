@@ -28,10 +28,13 @@ constexpr uint32_t kMagic = 0x4C43524Bu;
 constexpr int kChannelFd = 0;
 // Out of the way of the number the reporter's channel takes.
 constexpr int kHighFd = 100;
-// A reporter that has not answered by its time is taken for one that could
-// not start: one that fails to start closes the channel at once. How often
-// the wait looks whether the reporter was stopped meanwhile.
+// How often the wait for a reporter's word looks whether it was stopped,
+// traced or gone meanwhile.
 constexpr int kAnswerSliceMillis = 20;
+// The word that says the report is made; any other asks for seconds.
+constexpr uint32_t kReportMadeWord = UINT32_MAX;
+// Beyond each wait for a reporter, for what the fault does between them.
+constexpr uint32_t kHandOverSpareSeconds = 2;
 
 // With the header come the faulted process's memory map, its current folder
 // and, when it has one, its log, as descriptors.
@@ -255,7 +258,7 @@ bool ReceiveHeader(FaultHeader* header, int (&fds)[kHandedFds])
         return false;
     std::memcpy(fds, CMSG_DATA(rights), sizeof fds);
     return size_t(got) == sizeof *header || ReadAll(kChannelFd, reinterpret_cast<char*>(header) + got,
-                                                    sizeof *header - size_t(got), kStartedReporterMillis);
+                                                    sizeof *header - size_t(got), kCrashReporterMillis);
 }
 
 // Safe in a signal handler.
@@ -279,18 +282,31 @@ std::string ReadWhole(int fd)
     }
 }
 
-// The reporter's first word, within the time given; a reporter found stopped
-// meanwhile gives none. Safe in a signal handler.
-PreparedReporter AwaitAnswer(pid_t reporter, int timeoutMillis)
+// The end of a wait for the reporter's next word; the fault's own deadline
+// is kept beyond it.
+int64_t WaitEnd(int64_t millis)
 {
-    const int64_t end = MonotonicMillis() + timeoutMillis;
+    ExtendCrashDeadline(uint32_t(millis / 1000) + kHandOverSpareSeconds);
+    return MonotonicMillis() + millis;
+}
+
+// Until the reporter says its report is made: each word it gives (the
+// first, then its asks for time) gives it time again. Safe in a signal
+// handler.
+PreparedReporter AwaitReport(pid_t reporter)
+{
+    int64_t end = WaitEnd(kCrashReporterMillis);
     for (;;) {
         const int64_t left = end - MonotonicMillis();
-        uint32_t started = 0;
+        uint32_t word = 0;
         if (left <= 0)
             return PreparedReporter::kSilent;
-        if (AwaitCrashReporterWord(int(std::min<int64_t>(left, kAnswerSliceMillis)), &started))
-            return PreparedReporter::kAnswered;
+        if (AwaitCrashReporterWord(int(std::min<int64_t>(left, kAnswerSliceMillis)), &word)) {
+            if (word == kReportMadeWord)
+                return PreparedReporter::kAnswered;
+            end = WaitEnd(std::max<int64_t>(kCrashReporterMillis, int64_t(word) * 1000));
+            continue;
+        }
         if (Stopped(reporter))
             return PreparedReporter::kStopped;
         if (!Alive(reporter))
@@ -298,9 +314,9 @@ PreparedReporter AwaitAnswer(pid_t reporter, int timeoutMillis)
     }
 }
 
-// Hands the fault to the reporter and waits that long for its answer; one
-// that does not answer is ended. Safe in a signal handler.
-PreparedReporter HandTo(const Prepared& reporter, const ExceptionRecord& record, int timeoutMillis)
+// Hands the fault to the reporter and watches it until its report is made;
+// one that does not make it is ended. Safe in a signal handler.
+PreparedReporter HandTo(const Prepared& reporter, const ExceptionRecord& record)
 {
     if (reporter.reporter <= 0)
         return PreparedReporter::kGone;
@@ -313,7 +329,7 @@ PreparedReporter HandTo(const Prepared& reporter, const ExceptionRecord& record,
                                 ::getpid(), gPreparedAtFault.load(), record};
     gChannel = reporter.channel;
     const PreparedReporter answer = HandOver(reporter.channel, header, fds, gKits[kitShown])
-                                        ? AwaitAnswer(reporter.reporter, timeoutMillis)
+                                        ? AwaitReport(reporter.reporter)
                                         : PreparedReporter::kGone;
     for (const int fd : {fds[kMapsSlot], fds[kFolderSlot], log >= 0 ? -1 : fds[kLogSlot]}) {
         if (fd >= 0)
@@ -366,7 +382,7 @@ void RunCrashReporterIfAsked(int argc, char** argv)
     for (const int number : kSessionSignals)
         ::signal(number, SIG_DFL);
     std::string kit(header.kitLength, '\0');
-    if (header.kitLength > 0 && !ReadAll(kChannelFd, kit.data(), kit.size(), kStartedReporterMillis))
+    if (header.kitLength > 0 && !ReadAll(kChannelFd, kit.data(), kit.size(), kCrashReporterMillis))
         ::_exit(2);
     // The faulted process's walk never gives more than there is room for;
     // a record that says so is not to be trusted further than that.
@@ -470,15 +486,15 @@ pid_t StartCrashReporterProcess(const ExceptionRecord& record)
         return -1;
     gKitFrozen = true;
     // The one made ready at the start, unless this is a copy of the process
-    // that made it; another, started now, where that one does not answer.
+    // that made it; another, started now, where that one does not make the
+    // report.
     if (gPrepared.owner == ::getpid()) {
-        gPreparedAtFault = Alive(gPrepared.reporter) ? HandTo(gPrepared, record, kPreparedReporterMillis)
-                                                     : PreparedReporter::kGone;
+        gPreparedAtFault = Alive(gPrepared.reporter) ? HandTo(gPrepared, record) : PreparedReporter::kGone;
         if (gPreparedAtFault == PreparedReporter::kAnswered)
             return gPrepared.reporter;
     }
     const Prepared started = StartReporter();
-    return HandTo(started, record, kStartedReporterMillis) == PreparedReporter::kAnswered ? started.reporter : -1;
+    return HandTo(started, record) == PreparedReporter::kAnswered ? started.reporter : -1;
 }
 
 bool AwaitCrashReporterWord(int timeoutMillis, uint32_t* seconds)
@@ -491,6 +507,8 @@ bool AskFaultedProcessForTime(uint32_t seconds)
 {
     return gIsReporter && WriteAll(kChannelFd, &seconds, sizeof seconds);
 }
+
+bool TellFaultedProcessReportMade() { return AskFaultedProcessForTime(kReportMadeWord); }
 
 bool HandFaultToCrashReporter(int channel, int folder, pid_t faulted, bool marked, const std::string& kit,
                               int frameCount)
