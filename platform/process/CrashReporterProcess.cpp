@@ -29,8 +29,11 @@ constexpr int kChannelFd = 0;
 // Out of the way of the number the reporter's channel takes.
 constexpr int kHighFd = 100;
 // How often the wait for a reporter's word looks whether it was stopped,
-// traced or gone meanwhile.
+// traced or gone meanwhile, or has worked.
 constexpr int kAnswerSliceMillis = 20;
+// A reporter that works all this time without a word is taken for one
+// caught in a loop.
+constexpr int64_t kWorkingReporterMillis = 4 * int64_t(kCrashReporterMillis);
 // The word that says the report is made; any other asks for seconds.
 constexpr uint32_t kReportMadeWord = UINT32_MAX;
 // Beyond each wait for a reporter, for what the fault does between them.
@@ -178,10 +181,15 @@ bool Alive(pid_t reporter)
     return reporter > 0 && ::waitpid(reporter, &status, WNOHANG) == 0;
 }
 
-// Stopped by its terminal (Ctrl+Z), a signal or a debugger: it answers
-// nothing until woken, and a debugger's stop no signal wakes. Safe in a
-// signal handler.
-bool Stopped(pid_t process)
+// What the system says of a running process: its state, and the processor
+// time it has had so far, in clock ticks.
+struct ProcessState {
+    char state;
+    uint64_t ticks;
+};
+
+// False when the process is gone. Safe in a signal handler.
+bool ReadProcessState(pid_t process, ProcessState* out)
 {
     char path[32] = "/proc/";
     char digits[12];
@@ -201,13 +209,29 @@ bool Stopped(pid_t process)
         got = ::read(fd, stat, sizeof stat);
     while (got < 0 && errno == EINTR);
     ::close(fd);
-    // The state follows the name, which may hold brackets of its own.
-    const char* nameEnd = nullptr;
+    // The state follows the name, which may hold brackets of its own; the
+    // user and system times are the 11th and 12th fields after it.
+    const char* field = nullptr;
     for (ssize_t i = 0; i < got; ++i) {
         if (stat[i] == ')')
-            nameEnd = stat + i;
+            field = stat + i + 2;
     }
-    return nameEnd && nameEnd + 2 < stat + got && (nameEnd[2] == 'T' || nameEnd[2] == 't');
+    const char* const end = stat + std::max<ssize_t>(got, 0);
+    if (!field || field >= end)
+        return false;
+    out->state = *field;
+    out->ticks = 0;
+    for (int number = 1; number <= 12 && field < end; ++number) {
+        while (field < end && *field != ' ')
+            ++field;
+        ++field;
+        uint64_t value = 0;
+        for (const char* digit = field; digit < end && *digit >= '0' && *digit <= '9'; ++digit)
+            value = value * 10 + uint64_t(*digit - '0');
+        if (number >= 11)
+            out->ticks += value;
+    }
+    return true;
 }
 
 int64_t MonotonicMillis()
@@ -291,26 +315,38 @@ int64_t WaitEnd(int64_t millis)
 }
 
 // Until the reporter says its report is made: each word it gives (the
-// first, then its asks for time) gives it time again. Safe in a signal
-// handler.
+// first, then its asks for time) gives it time again, and so does any work
+// it does meanwhile, however slowly a busy machine lets it. One that neither
+// speaks nor works for its time hangs. Safe in a signal handler.
 PreparedReporter AwaitReport(pid_t reporter)
 {
     int64_t end = WaitEnd(kCrashReporterMillis);
+    int64_t lastWord = MonotonicMillis();
+    uint64_t worked = 0;
     for (;;) {
-        const int64_t left = end - MonotonicMillis();
         uint32_t word = 0;
-        if (left <= 0)
-            return PreparedReporter::kSilent;
-        if (AwaitCrashReporterWord(int(std::min<int64_t>(left, kAnswerSliceMillis)), &word)) {
+        if (AwaitCrashReporterWord(kAnswerSliceMillis, &word)) {
             if (word == kReportMadeWord)
                 return PreparedReporter::kAnswered;
             end = WaitEnd(std::max<int64_t>(kCrashReporterMillis, int64_t(word) * 1000));
+            lastWord = MonotonicMillis();
             continue;
         }
-        if (Stopped(reporter))
-            return PreparedReporter::kStopped;
-        if (!Alive(reporter))
+        ProcessState state = {};
+        if (!ReadProcessState(reporter, &state) || !Alive(reporter))
             return PreparedReporter::kGone;
+        // Stopped by its terminal (Ctrl+Z), a signal or a debugger: it
+        // answers nothing until woken, and a debugger's stop no signal wakes.
+        if (state.state == 'T' || state.state == 't')
+            return PreparedReporter::kStopped;
+        if (state.ticks != worked) {
+            worked = state.ticks;
+            if (MonotonicMillis() + kCrashReporterMillis > end)
+                end = WaitEnd(kCrashReporterMillis);
+        }
+        const int64_t now = MonotonicMillis();
+        if (now >= end || now - lastWord >= kWorkingReporterMillis)
+            return PreparedReporter::kSilent;
     }
 }
 

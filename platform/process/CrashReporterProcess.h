@@ -65,11 +65,11 @@ void EndCrashReporterProcess();
 // Returns once the reporter has said its report is made: until then it is
 // watched, and replaced as soon as it is found stopped, traced or gone.
 pid_t StartCrashReporterProcess(const ExceptionRecord& record);
-// The longest a reporter may be silent: from the hand-over to its first
-// word, and from each word to the next until its report is made. The same
-// for the one made ready and one started at the fault: a reporter that is
-// alive and neither stopped nor traced is only slow, as on a busy machine,
-// and replacing it would make the report later, not sooner.
+// The longest a reporter may be silent, neither giving a word nor doing any
+// work, from the hand-over until its report is made. The same for the one
+// made ready and one started at the fault: a reporter that is alive, neither
+// stopped nor traced, and working is only slow, as on a busy machine, and
+// replacing it would make the report later, not sooner.
 constexpr int kCrashReporterMillis = 15000;
 // What became of the reporter made ready at the start, when the fault's
 // report had to do without it; in the faulted process and its reporter.

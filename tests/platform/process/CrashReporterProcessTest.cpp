@@ -35,6 +35,8 @@ constexpr char kFirstReporterFile[] = "first-reporter";
 constexpr char kReportedByFile[] = "reported-by";
 // Well past the two seconds a reporter was once given to answer.
 constexpr auto kSlowStart = std::chrono::seconds(4);
+// Past the time a reporter may be silent, idle or working all along.
+constexpr auto kLongStart = std::chrono::milliseconds(Platform::kCrashReporterMillis) + std::chrono::seconds(2);
 
 std::string MishapAsked()
 {
@@ -46,7 +48,7 @@ bool FirstReporter() { return LumoTest::ReadFile(kFirstReporterFile) == std::to_
 
 // The first reporter of a faulting process under a test's mishap takes the
 // name, as it starts; one that is slow to start, as on a busy machine, is
-// alive and neither stopped nor traced while it sleeps.
+// alive and neither stopped nor traced while it sleeps or works.
 [[maybe_unused]] const bool gFirstReporterNamed = [] {
     const std::string arguments = LumoTest::ReadFile("/proc/self/cmdline");
     if (MishapAsked().empty() || arguments.find(std::string("\0--lumo-crash-reporter\0", 23)) == std::string::npos)
@@ -59,6 +61,13 @@ bool FirstReporter() { return LumoTest::ReadFile(kFirstReporterFile) == std::to_
     ::close(fd);
     if (named && MishapAsked() == "slow")
         std::this_thread::sleep_for(kSlowStart);
+    if (named && MishapAsked() == "idle")
+        std::this_thread::sleep_for(kLongStart);
+    if (named && MishapAsked() == "busy") {
+        const auto end = std::chrono::steady_clock::now() + kLongStart;
+        while (std::chrono::steady_clock::now() < end) {
+        }
+    }
     return named;
 }();
 
@@ -175,8 +184,9 @@ void PrintTo(const ReporterMishap& mishap, std::ostream* out) { *out << mishap.n
 class CrashReporterMishapTest : public testing::TestWithParam<ReporterMishap> {};
 
 // The reporter made ready with a process makes the report of its fault
-// however slow it is to answer, while it is alive and neither stopped nor
-// traced: another started at the fault would only come later. One that
+// however slow it is to answer, while it is alive, neither stopped nor
+// traced, and not idle past its time: another started at the fault would
+// only come later. One idle past its time hangs, and is replaced. One that
 // stops or ends after its answer, before the report is made, is replaced
 // by one started at the fault, which knows what became of the first.
 TEST_P(CrashReporterMishapTest, TheReportIsMadeByTheFirstReporterThatCan)
@@ -206,6 +216,8 @@ TEST_P(CrashReporterMishapTest, TheReportIsMadeByTheFirstReporterThatCan)
 INSTANTIATE_TEST_SUITE_P(
     Mishaps, CrashReporterMishapTest,
     testing::Values(ReporterMishap{"SlowToAnswer", "slow", true, Platform::PreparedReporter::kAnswered},
+                    ReporterMishap{"WorkingPastItsTime", "busy", true, Platform::PreparedReporter::kAnswered},
+                    ReporterMishap{"IdlePastItsTime", "idle", false, Platform::PreparedReporter::kSilent},
                     ReporterMishap{"StoppedBeforeItsReport", "stop", false, Platform::PreparedReporter::kStopped},
                     ReporterMishap{"EndedBeforeItsReport", "end", false, Platform::PreparedReporter::kGone}),
     [](const testing::TestParamInfo<ReporterMishap>& info) { return std::string(info.param.name); });
