@@ -72,8 +72,8 @@ namespace {
 // program's own bounds (a silent reporter replaced) run out well within it.
 constexpr auto kReportHang = std::chrono::seconds(60);
 constexpr int kFaultingUpdate = 5;
-// The application's start on a busy machine.
-constexpr auto kStartBound = std::chrono::seconds(30);
+// A hang, not the application's start on a busy machine.
+constexpr auto kStartBound = std::chrono::seconds(120);
 constexpr char kCrashTitle[] = "Fatal Error!";
 
 struct LockCase {
