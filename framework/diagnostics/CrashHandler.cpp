@@ -27,7 +27,8 @@ namespace {
 constexpr const char* kCrashFile = "crash.txt";
 // The demo record that closes a demo cut short by a crash.
 constexpr int kDemoFillerRecord = 31;
-// Building the report, before anyone is asked anything.
+// Each step of building the report, before anyone is asked anything; a
+// busy machine slows every step, and a step that takes all this hangs.
 constexpr uint32_t kReportSeconds = 15;
 
 // Made ready before any fault: the first report may not allocate.
@@ -140,7 +141,9 @@ std::string MakeCrashReport(const Platform::ExceptionRecord& record, std::string
     text += FormatString("Logical Address: %04X:%08X\r\n\r\n", section, offset);
     const std::string title = FormatString("Exception at %04X:%08X", section, offset);
 
+    Platform::ExtendCrashDeadline(kReportSeconds);
     text += StackText(record) + "\r\n";
+    Platform::ExtendCrashDeadline(kReportSeconds);
     SafeText registers;
     AppendRegisterLines(registers, record);
     text += registers.Data();
@@ -153,6 +156,7 @@ std::string MakeCrashReport(const Platform::ExceptionRecord& record, std::string
             text += "\r\n" + session;
         host->CopyToClipboard(text);
     }
+    Platform::ExtendCrashDeadline(kReportSeconds);
     FindMapFileLine(text);
     WriteCrashFile(text);
     *report = text;

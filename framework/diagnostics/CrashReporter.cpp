@@ -35,6 +35,9 @@ void RunCrashReporter(const Platform::ExceptionRecord& record, const std::string
     }
     std::string text;
     const std::string title = MakeCrashReport(record, &text);
+    // Until now the faulted process watches this one, to replace it if it
+    // is stopped; the window waits on the player, however long.
+    Platform::TellFaultedProcessReportMade();
     if (host)
         host->SuspendForSystem();
     CrashReportState& state = GetCrashReportState();

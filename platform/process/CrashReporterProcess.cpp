@@ -28,10 +28,16 @@ constexpr uint32_t kMagic = 0x4C43524Bu;
 constexpr int kChannelFd = 0;
 // Out of the way of the number the reporter's channel takes.
 constexpr int kHighFd = 100;
-// A reporter that has not answered by its time is taken for one that could
-// not start: one that fails to start closes the channel at once. How often
-// the wait looks whether the reporter was stopped meanwhile.
+// How often the wait for a reporter's word looks whether it was stopped,
+// traced or gone meanwhile, or has worked.
 constexpr int kAnswerSliceMillis = 20;
+// A reporter that works all this time without a word is taken for one
+// caught in a loop.
+constexpr int64_t kWorkingReporterMillis = 4 * int64_t(kCrashReporterMillis);
+// The word that says the report is made; any other asks for seconds.
+constexpr uint32_t kReportMadeWord = UINT32_MAX;
+// Beyond each wait for a reporter, for what the fault does between them.
+constexpr uint32_t kHandOverSpareSeconds = 2;
 
 // With the header come the faulted process's memory map, its current folder
 // and, when it has one, its log, as descriptors.
@@ -175,10 +181,15 @@ bool Alive(pid_t reporter)
     return reporter > 0 && ::waitpid(reporter, &status, WNOHANG) == 0;
 }
 
-// Stopped by its terminal (Ctrl+Z), a signal or a debugger: it answers
-// nothing until woken, and a debugger's stop no signal wakes. Safe in a
-// signal handler.
-bool Stopped(pid_t process)
+// What the system says of a running process: its state, and the processor
+// time it has had so far, in clock ticks.
+struct ProcessState {
+    char state;
+    uint64_t ticks;
+};
+
+// False when the process is gone. Safe in a signal handler.
+bool ReadProcessState(pid_t process, ProcessState* out)
 {
     char path[32] = "/proc/";
     char digits[12];
@@ -198,13 +209,29 @@ bool Stopped(pid_t process)
         got = ::read(fd, stat, sizeof stat);
     while (got < 0 && errno == EINTR);
     ::close(fd);
-    // The state follows the name, which may hold brackets of its own.
-    const char* nameEnd = nullptr;
+    // The state follows the name, which may hold brackets of its own; the
+    // user and system times are the 11th and 12th fields after it.
+    const char* field = nullptr;
     for (ssize_t i = 0; i < got; ++i) {
         if (stat[i] == ')')
-            nameEnd = stat + i;
+            field = stat + i + 2;
     }
-    return nameEnd && nameEnd + 2 < stat + got && (nameEnd[2] == 'T' || nameEnd[2] == 't');
+    const char* const end = stat + std::max<ssize_t>(got, 0);
+    if (!field || field >= end)
+        return false;
+    out->state = *field;
+    out->ticks = 0;
+    for (int number = 1; number <= 12 && field < end; ++number) {
+        while (field < end && *field != ' ')
+            ++field;
+        ++field;
+        uint64_t value = 0;
+        for (const char* digit = field; digit < end && *digit >= '0' && *digit <= '9'; ++digit)
+            value = value * 10 + uint64_t(*digit - '0');
+        if (number >= 11)
+            out->ticks += value;
+    }
+    return true;
 }
 
 int64_t MonotonicMillis()
@@ -255,7 +282,7 @@ bool ReceiveHeader(FaultHeader* header, int (&fds)[kHandedFds])
         return false;
     std::memcpy(fds, CMSG_DATA(rights), sizeof fds);
     return size_t(got) == sizeof *header || ReadAll(kChannelFd, reinterpret_cast<char*>(header) + got,
-                                                    sizeof *header - size_t(got), kStartedReporterMillis);
+                                                    sizeof *header - size_t(got), kCrashReporterMillis);
 }
 
 // Safe in a signal handler.
@@ -279,28 +306,53 @@ std::string ReadWhole(int fd)
     }
 }
 
-// The reporter's first word, within the time given; a reporter found stopped
-// meanwhile gives none. Safe in a signal handler.
-PreparedReporter AwaitAnswer(pid_t reporter, int timeoutMillis)
+// The end of a wait for the reporter's next word; the fault's own deadline
+// is kept beyond it.
+int64_t WaitEnd(int64_t millis)
 {
-    const int64_t end = MonotonicMillis() + timeoutMillis;
+    ExtendCrashDeadline(uint32_t(millis / 1000) + kHandOverSpareSeconds);
+    return MonotonicMillis() + millis;
+}
+
+// Until the reporter says its report is made: each word it gives (the
+// first, then its asks for time) gives it time again, and so does any work
+// it does meanwhile, however slowly a busy machine lets it. One that neither
+// speaks nor works for its time hangs. Safe in a signal handler.
+PreparedReporter AwaitReport(pid_t reporter)
+{
+    int64_t end = WaitEnd(kCrashReporterMillis);
+    int64_t lastWord = MonotonicMillis();
+    uint64_t worked = 0;
     for (;;) {
-        const int64_t left = end - MonotonicMillis();
-        uint32_t started = 0;
-        if (left <= 0)
-            return PreparedReporter::kSilent;
-        if (AwaitCrashReporterWord(int(std::min<int64_t>(left, kAnswerSliceMillis)), &started))
-            return PreparedReporter::kAnswered;
-        if (Stopped(reporter))
-            return PreparedReporter::kStopped;
-        if (!Alive(reporter))
+        uint32_t word = 0;
+        if (AwaitCrashReporterWord(kAnswerSliceMillis, &word)) {
+            if (word == kReportMadeWord)
+                return PreparedReporter::kAnswered;
+            end = WaitEnd(std::max<int64_t>(kCrashReporterMillis, int64_t(word) * 1000));
+            lastWord = MonotonicMillis();
+            continue;
+        }
+        ProcessState state = {};
+        if (!ReadProcessState(reporter, &state) || !Alive(reporter))
             return PreparedReporter::kGone;
+        // Stopped by its terminal (Ctrl+Z), a signal or a debugger: it
+        // answers nothing until woken, and a debugger's stop no signal wakes.
+        if (state.state == 'T' || state.state == 't')
+            return PreparedReporter::kStopped;
+        if (state.ticks != worked) {
+            worked = state.ticks;
+            if (MonotonicMillis() + kCrashReporterMillis > end)
+                end = WaitEnd(kCrashReporterMillis);
+        }
+        const int64_t now = MonotonicMillis();
+        if (now >= end || now - lastWord >= kWorkingReporterMillis)
+            return PreparedReporter::kSilent;
     }
 }
 
-// Hands the fault to the reporter and waits that long for its answer; one
-// that does not answer is ended. Safe in a signal handler.
-PreparedReporter HandTo(const Prepared& reporter, const ExceptionRecord& record, int timeoutMillis)
+// Hands the fault to the reporter and watches it until its report is made;
+// one that does not make it is ended. Safe in a signal handler.
+PreparedReporter HandTo(const Prepared& reporter, const ExceptionRecord& record)
 {
     if (reporter.reporter <= 0)
         return PreparedReporter::kGone;
@@ -313,7 +365,7 @@ PreparedReporter HandTo(const Prepared& reporter, const ExceptionRecord& record,
                                 ::getpid(), gPreparedAtFault.load(), record};
     gChannel = reporter.channel;
     const PreparedReporter answer = HandOver(reporter.channel, header, fds, gKits[kitShown])
-                                        ? AwaitAnswer(reporter.reporter, timeoutMillis)
+                                        ? AwaitReport(reporter.reporter)
                                         : PreparedReporter::kGone;
     for (const int fd : {fds[kMapsSlot], fds[kFolderSlot], log >= 0 ? -1 : fds[kLogSlot]}) {
         if (fd >= 0)
@@ -366,7 +418,7 @@ void RunCrashReporterIfAsked(int argc, char** argv)
     for (const int number : kSessionSignals)
         ::signal(number, SIG_DFL);
     std::string kit(header.kitLength, '\0');
-    if (header.kitLength > 0 && !ReadAll(kChannelFd, kit.data(), kit.size(), kStartedReporterMillis))
+    if (header.kitLength > 0 && !ReadAll(kChannelFd, kit.data(), kit.size(), kCrashReporterMillis))
         ::_exit(2);
     // The faulted process's walk never gives more than there is room for;
     // a record that says so is not to be trusted further than that.
@@ -470,15 +522,15 @@ pid_t StartCrashReporterProcess(const ExceptionRecord& record)
         return -1;
     gKitFrozen = true;
     // The one made ready at the start, unless this is a copy of the process
-    // that made it; another, started now, where that one does not answer.
+    // that made it; another, started now, where that one does not make the
+    // report.
     if (gPrepared.owner == ::getpid()) {
-        gPreparedAtFault = Alive(gPrepared.reporter) ? HandTo(gPrepared, record, kPreparedReporterMillis)
-                                                     : PreparedReporter::kGone;
+        gPreparedAtFault = Alive(gPrepared.reporter) ? HandTo(gPrepared, record) : PreparedReporter::kGone;
         if (gPreparedAtFault == PreparedReporter::kAnswered)
             return gPrepared.reporter;
     }
     const Prepared started = StartReporter();
-    return HandTo(started, record, kStartedReporterMillis) == PreparedReporter::kAnswered ? started.reporter : -1;
+    return HandTo(started, record) == PreparedReporter::kAnswered ? started.reporter : -1;
 }
 
 bool AwaitCrashReporterWord(int timeoutMillis, uint32_t* seconds)
@@ -491,6 +543,8 @@ bool AskFaultedProcessForTime(uint32_t seconds)
 {
     return gIsReporter && WriteAll(kChannelFd, &seconds, sizeof seconds);
 }
+
+bool TellFaultedProcessReportMade() { return AskFaultedProcessForTime(kReportMadeWord); }
 
 bool HandFaultToCrashReporter(int channel, int folder, pid_t faulted, bool marked, const std::string& kit,
                               int frameCount)

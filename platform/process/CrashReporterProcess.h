@@ -61,13 +61,16 @@ bool PrepareCrashReporterProcess();
 void EndCrashReporterProcess();
 // The rest is safe in a signal handler.
 // Hands the record to the reporter made ready, or to one started now where
-// that is gone or does not answer; -1 when none could have it.
+// that is gone, stopped, traced or silent; -1 when none could have it.
+// Returns once the reporter has said its report is made: until then it is
+// watched, and replaced as soon as it is found stopped, traced or gone.
 pid_t StartCrashReporterProcess(const ExceptionRecord& record);
-// The longest StartCrashReporterProcess waits for a reporter: the one made
-// ready answers at once unless it is stopped or hung, one started at the
-// fault may still have to load the program on a busy machine.
-constexpr int kPreparedReporterMillis = 2000;
-constexpr int kStartedReporterMillis = 15000;
+// The longest a reporter may be silent, neither giving a word nor doing any
+// work, from the hand-over until its report is made. The same for the one
+// made ready and one started at the fault: a reporter that is alive, neither
+// stopped nor traced, and working is only slow, as on a busy machine, and
+// replacing it would make the report later, not sooner.
+constexpr int kCrashReporterMillis = 15000;
 // What became of the reporter made ready at the start, when the fault's
 // report had to do without it; in the faulted process and its reporter.
 enum class PreparedReporter : uint32_t { kAnswered, kGone, kStopped, kSilent };
@@ -77,6 +80,9 @@ PreparedReporter PreparedReporterAtFault();
 bool AwaitCrashReporterWord(int timeoutMillis, uint32_t* seconds);
 // In the reporter: asks the faulted process for that many more seconds.
 bool AskFaultedProcessForTime(uint32_t seconds);
+// In the reporter: tells the faulted process that the report is made, on
+// disk; from then on it waits for the reporter's end.
+bool TellFaultedProcessReportMade();
 
 // For tests of what a reporter takes: hands the reporter on the channel a
 // fault as a faulted process does, with the folder for its report and the

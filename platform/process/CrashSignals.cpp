@@ -34,8 +34,6 @@ constexpr int kSignalCount = int(sizeof(kFatalSignals) / sizeof(kFatalSignals[0]
 constexpr uint32_t kFirstDeadlineSeconds = 15;
 // A fault inside the report itself.
 constexpr int kSecondFaultExitCode = 3;
-// Beyond the reporter's own times, for handing it the fault.
-constexpr int64_t kHandOverSpareMillis = 1000;
 // What the filter may still finish once the reporter process has ended.
 constexpr int64_t kAfterReporterMillis = 2000;
 // How often the wait for the reporter process looks up.
@@ -221,11 +219,11 @@ void OnFatalSignal(int signal, siginfo_t* info, void* raw)
 
     if (SignalSafeReport first = gFirstReport.load())
         first(gRecord);
-    // A reporter that must be started anew may take all its time to load;
-    // the filter's own time begins once it has the record.
+    // The hand-over keeps the deadline beyond each of its waits for a
+    // reporter, which may be slow on a busy machine; the filter's own time
+    // begins once the report is made or the filter must make it.
     pid_t reporter = -1;
     if (gOwnProcess) {
-        gDeadlineMillis = MonotonicMillis() + kPreparedReporterMillis + kStartedReporterMillis + kHandOverSpareMillis;
         reporter = StartCrashReporterProcess(gRecord);
         gDeadlineMillis = MonotonicMillis() + int64_t(kFirstDeadlineSeconds) * 1000;
     }

@@ -60,9 +60,10 @@ using ExceptionFilter = void (*)(const ExceptionRecord& record);
 
 // Installs the handler for the first time, or swaps the filters; returns the
 // previous filter (null when there was none). With ownProcess, the report is
-// made by a reporter process (CrashReporterProcess.h) while the filter runs,
-// and the process ends once both are done; the filter is given a moment
-// after the reporter ends, not more.
+// made by a reporter process (CrashReporterProcess.h): the filter runs once
+// the reporter has made it, or where none could, and the process ends once
+// both are done; the filter is given a moment after the reporter ends, not
+// more.
 ExceptionFilter SetUnhandledExceptionFilter(ExceptionFilter filter, SignalSafeReport first, bool ownProcess = false);
 // Puts the system's handling back and ends the reporter thread.
 void RemoveUnhandledExceptionFilter();

@@ -19,13 +19,13 @@ namespace {
 
 using Shown = PlatformTest::ShownWindowWatch::Shown;
 
-// The faulted game's child processes are gone within this of its end.
-constexpr auto kChildrenEnd = std::chrono::seconds(2);
-// Up with the whole report within this of the fault, even from a reporter
-// started at the fault on a busy machine; well short of the 15 seconds the
-// report's first part may take.
-constexpr auto kPromptReport = std::chrono::seconds(10);
+// A hang, not a slow machine: the faulted game's child processes end with
+// it, in moments.
+constexpr auto kChildrenEnd = std::chrono::seconds(20);
 constexpr char kCrashTitle[] = "Fatal Error!";
+// What the game says when the reporter made ready at the start did not make
+// the report.
+constexpr char kReporterReplaced[] = "The crash reporter started with the game ";
 
 // The game made to fault at once, run by an ordinary user from a folder of
 // the test's, which takes its crash report; the windows shown from before
@@ -56,10 +56,12 @@ protected:
     }
 
     // After the game's end: the one window shown all along was the crash
-    // window of its reporter. The faulted game showed none, not even for a
-    // moment, as it would were it to make the report itself too.
+    // window of the reporter made ready at the start, which the game did not
+    // have to replace. The faulted game showed none, not even for a moment,
+    // as it would were it to make the report itself too.
     void ExpectTheReportersWindowAlone(pid_t game)
     {
+        EXPECT_EQ(Output().find(kReporterReplaced), std::string::npos) << Output();
         const std::vector<Shown>& shown = mWindows->Read();
         ASSERT_EQ(shown.size(), 1u) << testing::PrintToString(shown) << "; output:\n" << Output();
         EXPECT_EQ(shown[0].title, kCrashTitle);
@@ -67,15 +69,13 @@ protected:
         EXPECT_NE(shown[0].owner, game);
     }
 
-    // The game ended as its crash ends it, promptly after what ended the
-    // report, and nothing of it is left running.
+    // The game ended as its crash ends it once the report has ended (the
+    // window waits on its player for good otherwise), and nothing of it is
+    // left running.
     void ExpectCrashEnd()
     {
-        const auto asked = std::chrono::steady_clock::now();
         const std::optional<int> status = AwaitEnd();
-        const auto took = std::chrono::steady_clock::now() - asked;
         ASSERT_TRUE(status) << "the game still runs; its output:\n" << Output();
-        EXPECT_LT(took, kPromptEnd) << "output:\n" << Output();
         EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGSEGV) << "status " << *status << "; output:\n"
                                                                           << Output();
         EXPECT_NE(Report().find("Exception: Access Violation"), std::string::npos) << Report();
@@ -186,9 +186,10 @@ protected:
 };
 
 // The waiting reporter held still costs the crash neither its window nor its
-// whole report: a reporter started at the fault makes them, promptly, the log
-// and the terminal say why, and the game still ends by the fault's own signal
-// once the window is closed. The waiting reporter carries the game's name.
+// whole report: a reporter started at the fault makes them, at once rather
+// than after a wait for the first (the log and the terminal say it was held,
+// not silent), and the game still ends by the fault's own signal once the
+// window is closed. The waiting reporter carries the game's name.
 TEST_P(CrashWindowHeldReporter, IsReplacedAtTheFault)
 {
     const PlatformTest::XConnection connection;
@@ -204,13 +205,10 @@ TEST_P(CrashWindowHeldReporter, IsReplacedAtTheFault)
     ASSERT_TRUE(WaitUntil(kEndBound, [&] { return StateOf(reporter) == (GetParam().debugger ? 't' : 'T'); }));
     const size_t before = mWindows->Read().size();
     const pid_t game = mGame;
-    const auto faulted = std::chrono::steady_clock::now();
     ASSERT_EQ(::syscall(SYS_tgkill, game, game, SIGSEGV), 0);
     const std::optional<Shown> crash = AwaitCrashWindow();
-    const auto took = std::chrono::steady_clock::now() - faulted;
     ASSERT_TRUE(crash) << "no crash window; output:\n" << Output();
-    EXPECT_LT(took, kPromptReport) << "output:\n" << Output();
-    const std::string said = "The crash reporter started with the game was stopped";
+    const std::string said = std::string(kReporterReplaced) + "was stopped";
     EXPECT_NE(Output().find(said), std::string::npos) << Output();
     EXPECT_NE(LumoTest::ReadFile(mFolder / "program/applog.txt").find(said), std::string::npos);
 

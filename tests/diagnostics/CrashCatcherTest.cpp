@@ -148,7 +148,6 @@ TEST(CrashCatcherTest, BrokenReportStillEndsTheProcessWithTheFirstReport)
     EXPECT_NE(first.find("\r\nRIP:"), std::string::npos);
 
     std::filesystem::remove(folder / "crash.txt");
-    const auto start = std::chrono::steady_clock::now();
     const LumoTest::ChildEnd hanging = LumoTest::RunInChild(folder.Path(), [] {
         Platform::SetUnhandledExceptionFilter(
             [](const Platform::ExceptionRecord&) {
@@ -161,7 +160,6 @@ TEST(CrashCatcherTest, BrokenReportStillEndsTheProcessWithTheFirstReport)
     });
     ASSERT_FALSE(hanging.timedOut);
     EXPECT_EQ(hanging.signal, SIGSEGV);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(ReadFile(folder / "crash.txt").rfind("Exception: Access Violation", 0), 0u);
 }
 

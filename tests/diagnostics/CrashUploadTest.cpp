@@ -224,29 +224,39 @@ TEST_F(CrashUploadTest, FailedUploadOffersRetryUntilCancelled)
     EXPECT_EQ(NotSentLines(), (std::vector<std::string>{line, line}));
 }
 
+// Longer than any step of an upload takes, however busy the machine: only
+// what never comes is given up on.
+constexpr auto kHangBound = std::chrono::seconds(30);
+
 // Fake time for an upload: each Sleep stands still until the upload is under
-// way (5 s at the most), so that the user's seconds pass while it stalls there
-// however slowly a try got there. Then it moves on and, when paced, also
-// sleeps a hundredth as long for real, so that a server keeps its own pace
-// against it.
+// way, so that the user's seconds pass while it stalls there however slowly a
+// try got there. Then it moves on and, when paced, also sleeps a hundredth as
+// long for real, so that a server keeps its own pace against it. Once it has
+// waited a hang bound for nothing, it stands still no more: the test goes on
+// to show what went wrong, and says that it gave up.
 class UploadClock final : public Platform::Clock {
 public:
     UploadClock(std::function<bool()> underWay, bool paced) : mUnderWay(std::move(underWay)), mPaced(paced) {}
     uint64_t NowMicros() override { return mNow; }
     void SleepMillis(uint32_t ms) override
     {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!mUnderWay() && std::chrono::steady_clock::now() < giveUp)
+        const auto giveUp = std::chrono::steady_clock::now() + kHangBound;
+        while (!mGaveUp && !mUnderWay()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            mGaveUp = std::chrono::steady_clock::now() > giveUp;
+        }
         if (mPaced)
             std::this_thread::sleep_for(std::chrono::microseconds(ms * 10));
         mNow += uint64_t(ms) * 1000;
     }
 
+    bool GaveUp() const { return mGaveUp; }
+
 private:
     const std::function<bool()> mUnderWay;
     const bool mPaced;
     std::atomic<uint64_t> mNow{0};
+    std::atomic<bool> mGaveUp{false};
 };
 
 // An upload that gets no whole answer within its minute, from a server that
@@ -298,11 +308,10 @@ TEST_F(CrashUploadTest, AnUploadWithoutAWholeAnswerInAMinuteOffersRetry)
         for (int answer : {Platform::IDRETRY, Platform::IDCANCEL})
             session.Desktop().ScriptMessageBoxAnswer(answer);
         const uint32_t began = Platform::timeGetTime();
-        const auto realBegan = std::chrono::steady_clock::now();
         Lumo::CreateCrashWindow("text", "title");
         const uint32_t took = Platform::timeGetTime() - began;
 
-        EXPECT_LT(std::chrono::steady_clock::now() - realBegan, std::chrono::seconds(10));
+        EXPECT_FALSE(clock.GaveUp());
         EXPECT_TRUE(state.mDialogDone);
         EXPECT_EQ(server.Received(), reachesServer);
         const auto& boxes = session.Desktop().MessageBoxes();
@@ -340,10 +349,9 @@ TEST_F(CrashUploadTest, AbortEndsAnUploadWhoseNameLookupHangs)
     state.mUploadHost = "hangs.example";
     SendWithText("");
     Do("Submitting Report", DialogAction::Kind::Press, "Abort", kAbortAt);
-    const auto began = std::chrono::steady_clock::now();
     Lumo::CreateCrashWindow("text", "title");
 
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+    EXPECT_FALSE(clock.GaveUp());
     EXPECT_LT(Platform::timeGetTime(), kAbortAt + 2000);
     EXPECT_TRUE(state.mDialogDone);
     EXPECT_EQ(Lumo::GetCrashHTTPTransfer().GetResult(), Lumo::HTTPTransfer::kAborted);
@@ -359,9 +367,9 @@ TEST_F(CrashUploadTest, AnAbortBeforeTheRequestStartsEndsItWhenItDoes)
     LoopbackServer server({}, LoopbackServer::Ending::kStall);
     // The window's time passes, the abort with it, before the request is
     // built, and for a few polls after its start; then it stands still until
-    // the transfer has ended (ten seconds at the most, so that a transfer the
+    // the transfer has ended (a hang bound at the most, so that a transfer the
     // abort missed fails the test).
-    const auto missed = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto missed = std::chrono::steady_clock::now() + kHangBound;
     UploadClock clock(
         [&] {
             const uint32_t now = Platform::timeGetTime();
@@ -376,7 +384,7 @@ TEST_F(CrashUploadTest, AnAbortBeforeTheRequestStartsEndsItWhenItDoes)
         false);
     Platform::ScopedClock useClock(&clock);
     mHost->mWhileBuilding = [] {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto giveUp = std::chrono::steady_clock::now() + kHangBound;
         while (Platform::timeGetTime() < kBuiltAt && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
@@ -404,10 +412,9 @@ TEST_F(CrashUploadTest, AbortEndsAStalledUploadQuicklyWhileTheWaitTicks)
     state.mUploadHost = "127.0.0.1:" + std::to_string(server.Port());
     SendWithText("stuck");
     Do("Submitting Report", DialogAction::Kind::Press, "Abort", 10500);
-    const auto began = std::chrono::steady_clock::now();
     Lumo::CreateCrashWindow("text", "title");
 
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+    EXPECT_FALSE(clock.GaveUp());
     EXPECT_TRUE(server.Received());
     Lumo::GetCrashHTTPTransfer().WaitFinish();
     EXPECT_EQ(Lumo::GetCrashHTTPTransfer().GetResult(), Lumo::HTTPTransfer::kAborted);

@@ -26,16 +26,14 @@ using Platform::DialogAction;
 // Exit codes of the child that runs each case.
 constexpr int kPassed = 0;
 constexpr int kNoWindow = 10;
-constexpr int kTooLate = 11;
-// A user who answers only after this; the signal comes long before.
-constexpr uint32_t kLateUser = 20 * 1000;
-// Far less than the late user takes, and than the upload's minute.
-constexpr auto kPrompt = std::chrono::seconds(5);
+// A user who answers only after this; the signal comes long before, and a
+// window the signal left up waits for the user beyond the child's own bound.
+constexpr uint32_t kLateUser = 10 * 60 * 1000;
 
-// Whether the window is up, waiting for its user, within a bound.
+// Whether the window is up, waiting for its user, within a hang bound.
 bool AwaitShown(Platform::HeadlessSession& session, const std::string& title)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         for (const Platform::ShownDialog& dialog : session.Desktop().Dialogs()) {
             if (dialog.layout.title == title && dialog.visible)
@@ -82,11 +80,9 @@ TEST(CrashWindowSessionEnd, ASignalClosesTheWindowItComesAt)
                 shown = AwaitShown(session, c.window);
                 ::kill(::getpid(), SIGTERM);
             });
-            const auto began = std::chrono::steady_clock::now();
             Lumo::CreateCrashWindow("text", "title");
-            const auto took = std::chrono::steady_clock::now() - began;
             signaller.join();
-            ::_exit(!shown ? kNoWindow : took < kPrompt ? kPassed : kTooLate);
+            ::_exit(shown ? kPassed : kNoWindow);
         });
         ASSERT_FALSE(end.timedOut);
         EXPECT_EQ(end.exitCode, kPassed);

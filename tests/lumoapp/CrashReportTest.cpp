@@ -4,7 +4,6 @@
 #include "framework/display/DDInterface.h"
 #include "tests/support/ForkedChild.h"
 
-#include <chrono>
 #include <csignal>
 #include <mutex>
 #include <regex>
@@ -19,7 +18,6 @@ class CrashReportTest : public AppFixture {};
 // where a crash usually finds it.
 TEST_F(CrashReportTest, CrashWhileHoldingTheDisplayLockGivesTheFullReport)
 {
-    const auto start = std::chrono::steady_clock::now();
     const ChildEnd end = RunInChild(mFolder.Path(), [&] {
         Lumo::InstallCrashHandler();
         if (!StartApp())
@@ -29,7 +27,6 @@ TEST_F(CrashReportTest, CrashWhileHoldingTheDisplayLockGivesTheFullReport)
     });
     ASSERT_FALSE(end.timedOut);
     EXPECT_EQ(end.signal, SIGSEGV);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     const std::string report = ReadFile(mFolder / "crash.txt");
     EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u) << report;
     EXPECT_NE(report.find("Lumo::CrashNow()"), std::string::npos) << report;

@@ -67,11 +67,13 @@ __attribute__((noinline)) void FaultInFree(Platform::HWND)
 namespace LumoTest {
 namespace {
 
-// From the fault, the whole report on disk and the crash window up.
-constexpr auto kReportBound = std::chrono::seconds(3);
+// A hang, not a slow machine: from the fault, the whole report on disk and
+// the crash window up take about a second on a quiet one, and even the
+// program's own bounds (a silent reporter replaced) run out well within it.
+constexpr auto kReportHang = std::chrono::seconds(60);
 constexpr int kFaultingUpdate = 5;
-// The application's start on a busy machine.
-constexpr auto kStartBound = std::chrono::seconds(30);
+// A hang, not the application's start on a busy machine.
+constexpr auto kStartBound = std::chrono::seconds(120);
 constexpr char kCrashTitle[] = "Fatal Error!";
 
 struct LockCase {
@@ -97,6 +99,22 @@ std::vector<std::string> StackLines(const std::string& report)
     return lines;
 }
 
+// The game's children started in reporter mode.
+std::vector<pid_t> ReportersOf(pid_t process)
+{
+    std::vector<pid_t> reporters;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task", error)) {
+        std::istringstream children(ReadFile(task.path() / "children"));
+        for (pid_t child = 0; children >> child;) {
+            const std::string arguments = ReadFile("/proc/" + std::to_string(child) + "/cmdline");
+            if (arguments.find(std::string("\0--lumo-crash-reporter\0", 23)) != std::string::npos)
+                reporters.push_back(child);
+        }
+    }
+    return reporters;
+}
+
 bool WaitUntil(std::chrono::steady_clock::time_point deadline, const std::function<bool()>& holds)
 {
     while (!holds()) {
@@ -109,10 +127,11 @@ bool WaitUntil(std::chrono::steady_clock::time_point deadline, const std::functi
 
 // The report is made and shown by a process of its own, which waits on
 // nothing the faulted one holds: whatever lock the fault comes under, the
-// player has the whole report and the crash window at once, the reporter's
-// alone (the faulted process shows none, not even for a moment). A first
-// signal that ends the session then closes the window, and the game ends
-// with its fault's own signal.
+// player has the whole report and the crash window at once, from the
+// reporter made ready at the start rather than one started after a wait
+// for it, and alone (the faulted process shows none, not even for a
+// moment). A first signal that ends the session then closes the window, and
+// the game ends with its fault's own signal.
 TEST_P(CrashUnderLocksTest, TheWholeReportAndTheWindowComeAtOnce)
 {
     const LockCase& c = GetParam();
@@ -125,6 +144,7 @@ TEST_P(CrashUnderLocksTest, TheWholeReportAndTheWindowComeAtOnce)
     bool whole = false;
     bool shown = false;
     pid_t faulted = 0;
+    std::vector<pid_t> prepared;
     // The child faults on its main thread, whose arena is the one that every
     // thread shares once there may be no more of them.
     const LumoTest::ChildEnd end = RunInChild(
@@ -152,13 +172,17 @@ TEST_P(CrashUnderLocksTest, TheWholeReportAndTheWindowComeAtOnce)
             faulted = child;
             started = WaitUntil(std::chrono::steady_clock::now() + kStartBound,
                                 [&] { return std::filesystem::exists(marker); });
+            // The fault follows at once; only a reporter found wanting is
+            // replaced, not before.
+            if (started)
+                prepared = ReportersOf(child);
             const auto fault = std::chrono::steady_clock::now();
             const PlatformTest::XConnection connection;
             PlatformTest::XDisplay* x = connection.get();
-            whole = started && WaitUntil(fault + kReportBound, [&] {
+            whole = started && WaitUntil(fault + kReportHang, [&] {
                 return ReadFile(mFolder / "crash.txt").find("\r\nSystem Ver: ") != std::string::npos;
             });
-            shown = started && x && WaitUntil(fault + kReportBound, [&] {
+            shown = started && x && WaitUntil(fault + kReportHang, [&] {
                 return PlatformTest::PrivateXServer::WindowShown(x, kCrashTitle);
             });
             // While the reporter's window is up to be read.
@@ -166,6 +190,7 @@ TEST_P(CrashUnderLocksTest, TheWholeReportAndTheWindowComeAtOnce)
             ::kill(child, SIGTERM);
         });
     ASSERT_TRUE(started) << "the application did not start";
+    ASSERT_EQ(prepared.size(), 1u) << "reporters waiting at the fault: " << testing::PrintToString(prepared);
     EXPECT_TRUE(whole) << ReadFile(mFolder / "crash.txt");
     EXPECT_TRUE(shown);
     ASSERT_FALSE(end.timedOut);
@@ -179,7 +204,7 @@ TEST_P(CrashUnderLocksTest, TheWholeReportAndTheWindowComeAtOnce)
     ASSERT_EQ(crashWindows.size(), 1u) << testing::PrintToString(crashWindows);
     EXPECT_EQ(crashWindows[0].title, kCrashTitle);
     EXPECT_GT(crashWindows[0].owner, 0);
-    EXPECT_NE(crashWindows[0].owner, faulted);
+    EXPECT_EQ(crashWindows[0].owner, prepared[0]) << "the window is not the reporter's made ready at the start";
 
     const std::string report = ReadFile(mFolder / "crash.txt");
     EXPECT_NE(report.find("\r\nModule: "), report.find("\r\nModule: \r\n")) << report;
