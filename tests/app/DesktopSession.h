@@ -22,9 +22,6 @@ namespace AppTest {
 // bounds (the ten seconds a quit has after the X server's loss, the wait of a
 // start for a copy that ends).
 constexpr auto kEndBound = std::chrono::seconds(120);
-// A quit is done well within this even on a busy machine; waiting out a
-// ten-second bound of the program's own is not.
-constexpr auto kPromptEnd = std::chrono::seconds(8);
 // What a start finds: the game in a window.
 constexpr char kSettings[] = "[SOFTWARE\\DravikGames\\Zentrova]\n\"ScreenMode\"=dword:0\n";
 
