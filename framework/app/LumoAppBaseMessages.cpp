@@ -10,6 +10,7 @@
 #include "platform/windows/Input.h"
 #include "platform/windows/Window.h"
 
+#include <cstdio>
 #include <ctime>
 
 namespace Lumo {
@@ -80,6 +81,8 @@ void LumoAppBase::ShowFatalErrorA(const std::string& text)
     EnterPopupMode();
     if (!mShutdown)
         MessageBoxA(mHWnd, text.c_str(), GetString("FATAL_ERROR", "FATAL ERROR").c_str(), MB_ICONERROR);
+    else
+        TellFatalErrorOnTerminal(text);
     LeavePopupMode();
 }
 
@@ -94,6 +97,8 @@ void LumoAppBase::ShowFatalErrorW(const std::wstring& text)
     if (!mShutdown)
         MessageBoxW(mHWnd, text.c_str(), WidenString(GetString("FATAL_ERROR", "FATAL ERROR")).c_str(),
                     MB_ICONERROR);
+    else
+        TellFatalErrorOnTerminal(NarrowString(text));
     LeavePopupMode();
 }
 
@@ -104,6 +109,14 @@ void LumoAppBase::NoteFatalError(const std::string& text)
     AppLog::GetInstance()->Printf(AppLog::kToFile, "%s: %s", GetString("FATAL_ERROR", "FATAL ERROR").c_str(),
                                   text.c_str());
     mExitCode = 1;
+}
+
+// No box comes while the game quits (its X server gone, say): the person who
+// started it from a terminal still reads why it failed, as a box that cannot
+// be shown tells it.
+void LumoAppBase::TellFatalErrorOnTerminal(const std::string& text)
+{
+    std::fprintf(stderr, "%s: %s\n", GetString("FATAL_ERROR", "FATAL ERROR").c_str(), text.c_str());
 }
 
 void LumoAppBase::AppendErrorLog(const std::string& text)

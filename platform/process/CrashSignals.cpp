@@ -2,6 +2,7 @@
 
 #include "platform/process/CrashReporterProcess.h"
 #include "platform/process/EndSessionSignal.h"
+#include "platform/process/Log.h"
 #include "platform/process/ModuleSymbols.h"
 #include "platform/process/Process.h"
 #include "platform/storage/TemporaryFiles.h"
@@ -221,6 +222,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void* raw)
 
     if (SignalSafeReport first = gFirstReport.load())
         first(gRecord);
+    SayLastWords("A fault ended the program");
     // A reporter that must be started anew may take all its time to load;
     // the filter's own time begins once it has the record.
     pid_t reporter = -1;

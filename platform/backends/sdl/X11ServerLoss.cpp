@@ -1,5 +1,6 @@
 #include "platform/backends/sdl/X11ServerLoss.h"
 
+#include "platform/process/Log.h"
 #include "platform/process/Process.h"
 
 #include <X11/Xlib.h>
@@ -47,6 +48,7 @@ void Lose()
     if (!gLost.exchange(true)) {
         StartThread([] {
             std::this_thread::sleep_for(kGrace);
+            SayLastWords("The X server went away, and the quit had not ended 10 s later");
             ::_exit(kLostExitCode);
         }).detach();
     }
