@@ -1,12 +1,15 @@
 #include "tests/app/DesktopSession.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/UnprivilegedChild.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace AppTest {
 namespace {
@@ -80,7 +83,12 @@ protected:
     {
         EarlyEnd::BeforeFirstStart();
         mServer->EndServer();
+        // Its display's number is free for the servers of other tests once
+        // it ended; the game names it in a way that none of them listens on.
+        mGone.emplace("DISPLAY", (std::string("127.0.0.1") + std::getenv("DISPLAY")).c_str());
     }
+
+    std::optional<LumoTest::ScopedVariable> mGone;
 };
 
 TEST_F(EarlyEndByALostServer, LeavesItsLinesAndWhyItEndedInTheLog)
