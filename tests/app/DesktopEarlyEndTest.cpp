@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -14,6 +15,9 @@
 namespace AppTest {
 namespace {
 
+// Only a hang outlasts this: a sanitized start, its fault and its report take
+// seconds on a quiet machine, and may take a minute with the machine at load 80.
+constexpr auto kHangBound = std::chrono::minutes(3);
 constexpr char kEarlierSession[] = "A line of the session before\r\n";
 constexpr char kBeforeItKnew[] = ", before this start knew whether it is the copy that runs\r\n";
 
@@ -68,7 +72,7 @@ protected:
 TEST_F(EarlyEndByAFault, LeavesItsLinesAndTheCrashReportsPlaceInTheLog)
 {
     const std::string reported = "The crash report is in \"";
-    const bool seen = WaitUntil(kEndBound, [&] { return Log().find(reported) != std::string::npos; });
+    const bool seen = WaitUntil(kHangBound, [&] { return Log().find(reported) != std::string::npos; });
     EXPECT_TRUE(seen) << "log:\n" << Log() << "\noutput:\n" << Output();
     ExpectLogOfThisStart(
         {"cannot be written: player data, demos and screenshots will not be saved\r\n",
@@ -93,6 +97,7 @@ protected:
 
 TEST_F(EarlyEndByALostServer, LeavesItsLinesAndWhyItEndedInTheLog)
 {
+    WaitUntil(kHangBound, [&] { return ProcessEnded(mGame); });
     const std::optional<int> status = AwaitEnd();
     ASSERT_TRUE(status) << "the game still runs; its output:\n" << Output();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "status " << *status << "; output:\n"
