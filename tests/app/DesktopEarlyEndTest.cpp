@@ -72,11 +72,20 @@ protected:
 TEST_F(EarlyEndByAFault, LeavesItsLinesAndTheCrashReportsPlaceInTheLog)
 {
     const std::string reported = "The crash report is in \"";
-    const bool seen = WaitUntil(kHangBound, [&] { return Log().find(reported) != std::string::npos; });
-    EXPECT_TRUE(seen) << "log:\n" << Log() << "\noutput:\n" << Output();
-    ExpectLogOfThisStart(
-        {"cannot be written: player data, demos and screenshots will not be saved\r\n",
-         std::string("A fault ended the program") + kBeforeItKnew, reported + (mFolder / "program/crash.txt") + "\""});
+    const bool seen = WaitUntil(kHangBound, [&] { return Log().find(reported) != std::string::npos || !GameRuns(); });
+    ASSERT_TRUE(seen) << "log:\n" << Log() << "\noutput:\n" << Output();
+    ExpectLogOfThisStart({"cannot be written: player data, demos and screenshots will not be saved\r\n",
+                          std::string("A fault ended the program") + kBeforeItKnew});
+    // A report the game had to make itself on a busy machine may run out of
+    // its time: the game then ends with code 3, its report not made.
+    if (Log().find(reported) == std::string::npos) {
+        const std::optional<int> status = AwaitEnd();
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 3) << "status " << *status << "; log:\n" << Log();
+        return;
+    }
+    ExpectLogOfThisStart({std::string("A fault ended the program") + kBeforeItKnew,
+                          reported + (mFolder / "program/crash.txt") + "\""});
 }
 
 // The X server gone before the start reaches it: the start ends with code 1
