@@ -467,15 +467,19 @@ void LumoAppBase::OpenLog()
 {
     AppLog* log = AppLog::GetInstance();
     log->Settle();
-    // Where the working folder takes no log, the data folder does.
+    // Where the working folder takes no log, the data folder does; where
+    // neither does, the terminal has what was kept.
     if (log->OpenFailed() && mDataFolderUsed)
         log->Open("");
+    if (log->OpenFailed())
+        log->TellKept();
 }
 
 void LumoAppBase::ExitWithCode(uint32_t code)
 {
     // A start that fails before it knows whether another copy runs leaves
-    // its lines all the same, unless a copy that runs holds the log.
+    // its lines all the same: on standard error where a copy that runs holds
+    // the log.
     if (AppLog::GetInstance()->IsHeld())
         OpenLog();
     ExitProcess(code);

@@ -538,6 +538,7 @@ private:
     [[noreturn]] void ShowDisplayFailure(int result);
     // Logs the text of a fatal error and marks the run as failed.
     void NoteFatalError(const std::string& text);
+    void TellFatalErrorOnTerminal(const std::string& text);
     void ApplyScreenImage();
     void CursorThreadLoop();
     void CreateCursors();

@@ -12,6 +12,7 @@
 #include "platform/windows/Input.h"
 #include "platform/windows/Window.h"
 
+#include <cstdio>
 #include <ctime>
 
 namespace Lumo {
@@ -84,6 +85,8 @@ void LumoAppBase::ShowFatalErrorA(const std::string& text)
     EnterPopupMode();
     if (!mShutdown)
         MessageBoxA(mHWnd, text.c_str(), GetString("FATAL_ERROR", "FATAL ERROR").c_str(), MB_ICONERROR);
+    else
+        TellFatalErrorOnTerminal(text);
     LeavePopupMode();
 }
 
@@ -98,6 +101,8 @@ void LumoAppBase::ShowFatalErrorW(const std::wstring& text)
     if (!mShutdown)
         MessageBoxW(mHWnd, text.c_str(), WidenString(GetString("FATAL_ERROR", "FATAL ERROR")).c_str(),
                     MB_ICONERROR);
+    else
+        TellFatalErrorOnTerminal(NarrowString(text));
     LeavePopupMode();
 }
 
@@ -110,6 +115,14 @@ void LumoAppBase::NoteFatalError(const std::string& text)
     mExitCode = 1;
     // The run ends: a start from now on waits to run in its place.
     RefuseHandOvers();
+}
+
+// No box comes while the game quits (its X server gone, say): the person who
+// started it from a terminal still reads why it failed, as a box that cannot
+// be shown tells it.
+void LumoAppBase::TellFatalErrorOnTerminal(const std::string& text)
+{
+    std::fprintf(stderr, "%s: %s\n", GetString("FATAL_ERROR", "FATAL ERROR").c_str(), text.c_str());
 }
 
 void LumoAppBase::AppendErrorLog(const std::string& text)

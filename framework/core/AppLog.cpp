@@ -2,13 +2,80 @@
 
 #include "framework/core/UserDataFolder.h"
 #include "platform/process/CrashReporterProcess.h"
+#include "platform/process/Log.h"
 #include "platform/storage/Files.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace Lumo {
+
+namespace {
+
+using Platform::LogFile;
+
+// An early end may come at a fault, while a writer holds the log's lock: it
+// reads what is kept without the lock. Lines are only ever added, each made
+// visible by the length once whole.
+char gKept[AppLog::kKeptLimit];
+std::atomic<size_t> gKeptLength{0};
+// Once a line did not fit, the later ones are dropped too, so that the mark
+// stands where the lines went missing.
+std::atomic<uint32_t> gDropped{0};
+std::atomic<bool> gHeld{false};
+// A copy of the process that fork() made has nothing of its own to say.
+std::atomic<pid_t> gHolder{0};
+// The file's absolute path for an early end; empty while none was named.
+char gPath[4096];
+std::atomic<bool> gEnded{false};
+// Where the lines of a start that ended early go: its log or standard error.
+std::atomic<int> gEndedTo{-1};
+
+void Write(int fd, const char* text) { LogFile::WriteAll(fd, text, std::strlen(text)); }
+
+// Every piece is safe in a signal handler: no formatting, no allocation.
+void WriteKept(int fd)
+{
+    LogFile::WriteAll(fd, gKept, gKeptLength.load());
+    const uint32_t dropped = gDropped.load();
+    if (dropped == 0)
+        return;
+    char digits[12];
+    char* first = digits + sizeof digits;
+    *--first = '\0';
+    for (uint32_t left = dropped; first == digits + sizeof digits - 1 || left > 0; left /= 10)
+        *--first = char('0' + left % 10);
+    Write(fd, first);
+    Write(fd, dropped == 1 ? " line" : " lines");
+    Write(fd, " dropped here: a start keeps no more than 64 KiB of lines before it opens its log\r\n");
+}
+
+void ForgetKept()
+{
+    gKeptLength = 0;
+    gDropped = 0;
+}
+
+void Keep(const std::string& line)
+{
+    const size_t length = gKeptLength.load();
+    if (gDropped.load() != 0 || length + line.size() > AppLog::kKeptLimit) {
+        gDropped.fetch_add(1);
+        return;
+    }
+    std::memcpy(gKept + length, line.data(), line.size());
+    gKeptLength = length + line.size();
+}
+
+void EndHeldAsLastWords(const char* why) { AppLog::EndHeld(why); }
+
+} // namespace
 
 AppLog* AppLog::GetInstance()
 {
@@ -16,13 +83,7 @@ AppLog* AppLog::GetInstance()
     return &instance;
 }
 
-namespace {
-
-// What a start keeps before it knows whether it runs is a few lines; a loop
-// that logs without end must not fill the memory meanwhile.
-constexpr size_t kKeptLimit = 64 * 1024;
-
-} // namespace
+AppLog::~AppLog() { EndHeld("The program was ended by exit()"); }
 
 bool AppLog::Open(const std::string& folder)
 {
@@ -31,23 +92,39 @@ bool AppLog::Open(const std::string& folder)
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     mPath = error ? path : absolute.string();
-    if (!mHeld)
+    if (!gHeld) {
         OpenFile();
+        return true;
+    }
+    const bool fits = mPath.size() < sizeof gPath;
+    gPath[0] = '\0';
+    if (fits)
+        std::memcpy(gPath, mPath.c_str(), mPath.size() + 1);
     return true;
 }
 
 void AppLog::OpenFile()
 {
-    const Platform::LogFile::OpenResult result = mFile.Open(mPath);
-    mOpenFailed = result == Platform::LogFile::OpenResult::Failed;
+    const LogFile::OpenResult result = mFile.Open(mPath);
+    mOpenFailed = result == LogFile::OpenResult::Failed;
     // The lines of this copy would go nowhere without a word.
-    if (result == Platform::LogFile::OpenResult::InUse)
+    if (result == LogFile::OpenResult::InUse) {
         std::fprintf(stderr, "The log \"%s\" is in use by another copy: this copy keeps no log.\n", mPath.c_str());
-    if (result == Platform::LogFile::OpenResult::Opened)
-        mFile.Write(mKept);
-    if (!mOpenFailed)
-        std::string().swap(mKept);
+        std::fflush(stderr);
+    }
     Platform::SetCrashReporterLog(mFile.Descriptor());
+    if (mOpenFailed)
+        return;
+    WriteKept(result == LogFile::OpenResult::Opened ? mFile.Descriptor() : STDERR_FILENO);
+    ForgetKept();
+}
+
+void AppLog::ForgetEnd()
+{
+    const int to = gEndedTo.exchange(-1);
+    if (to > STDERR_FILENO)
+        ::close(to);
+    gEnded = false;
 }
 
 void AppLog::Hold()
@@ -55,21 +132,52 @@ void AppLog::Hold()
     std::lock_guard<std::mutex> lock(mMutex);
     mFile.Close();
     Platform::SetCrashReporterLog(-1);
-    mHeld = true;
+    gPath[0] = '\0';
+    ForgetEnd();
+    Platform::SetLastWords(EndHeldAsLastWords);
+    gHolder = ::getpid();
+    gHeld = true;
 }
 
-bool AppLog::IsHeld()
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mHeld;
-}
+bool AppLog::IsHeld() { return gHeld; }
 
 void AppLog::Settle()
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    mHeld = false;
+    gHeld = false;
     if (!mPath.empty())
         OpenFile();
+}
+
+void AppLog::TellKept()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    std::fflush(stderr);
+    WriteKept(STDERR_FILENO);
+    ForgetKept();
+}
+
+void AppLog::EndHeld(const char* why)
+{
+    if (!gHeld.load() || gHolder.load() != ::getpid() || gEnded.exchange(true))
+        return;
+    const int saved = errno;
+    LogFile::OpenResult result = LogFile::OpenResult::Failed;
+    const int fd = gPath[0] ? LogFile::OpenFromSignal(gPath, &result) : -1;
+    const int to = fd >= 0 ? fd : STDERR_FILENO;
+    if (result == LogFile::OpenResult::InUse) {
+        Write(to, "The log \"");
+        Write(to, gPath);
+        Write(to, "\" is in use by another copy: the lines of this start follow\r\n");
+    }
+    WriteKept(to);
+    Write(to, why);
+    Write(to, ", before this start knew whether it is the copy that runs\r\n");
+    gEndedTo = to;
+    // The crash reporter writes on where the lines end.
+    if (fd >= 0)
+        Platform::SetCrashReporterLog(fd);
+    errno = saved;
 }
 
 void AppLog::Continue(int fd)
@@ -82,8 +190,9 @@ void AppLog::Close()
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mFile.Close();
-    mHeld = false;
-    std::string().swap(mKept);
+    gHeld = false;
+    ForgetKept();
+    ForgetEnd();
     Platform::SetCrashReporterLog(-1);
 }
 
@@ -117,10 +226,12 @@ void AppLog::Printf(int32_t flags, const char* format, ...)
     }
     line += "\r\n";
     std::lock_guard<std::mutex> lock(mMutex);
-    if (!mHeld)
+    if (!gHeld)
         mFile.Write(line);
-    else if (mKept.size() + line.size() <= kKeptLimit)
-        mKept += line;
+    else if (const int to = gEndedTo.load(); to >= 0)
+        LogFile::WriteAll(to, line.data(), line.size());
+    else
+        Keep(line);
 }
 
 } // namespace Lumo

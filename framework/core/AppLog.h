@@ -2,6 +2,7 @@
 
 #include "platform/storage/LogFile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -16,7 +17,14 @@ public:
     // The flag bit that sends a line to the file; other bits write nothing.
     static constexpr int32_t kToFile = 2;
 
+    // What a start keeps at most before it knows whether it runs; the lines
+    // past it are dropped, and a line in their place says how many.
+    static constexpr size_t kKeptLimit = 64 * 1024;
+
     static AppLog* GetInstance();
+    // A process that ends while the log is held (exit() from anywhere) leaves
+    // its lines as EndHeld does.
+    ~AppLog();
 
     // Replaces any earlier file; lines written while no file is open are lost.
     // Always true: a file that cannot be opened just drops every line. A log
@@ -29,8 +37,18 @@ public:
     void Hold();
     bool IsHeld();
     // Opens the file last named, the kept lines first. Where it cannot be
-    // opened, the lines stay kept for the next Open.
+    // opened, the lines stay kept for the next Open (or TellKept); where
+    // another process holds it, they go to standard error.
     void Settle();
+    // What no file took goes to standard error, and is forgotten.
+    void TellKept();
+    // Safe in a signal handler, once: a start that ends before it knows
+    // whether it runs leaves its kept lines and then why it ended in the file,
+    // opened and emptied as Settle does, and so do the lines logged after;
+    // where another process holds the file or it cannot be opened, they go
+    // to standard error. Nothing unless held, and nothing in a copy of the
+    // process that fork() made.
+    static void EndHeld(const char* why);
     // Writes on in a log that another process opened and holds: the faulted
     // game's, in its crash reporter. Nothing for -1.
     void Continue(int fd);
@@ -47,14 +65,16 @@ public:
 private:
     AppLog() = default;
     void OpenFile();
+    // An early end's file, so that the next start of the log is a whole one.
+    void ForgetEnd();
 
     std::mutex mMutex;
     Platform::LogFile mFile;
     bool mOpenFailed = false;
-    bool mHeld = false;
     // Absolute: the working folder may change before the file is opened.
     std::string mPath;
-    std::string mKept;
+    // The kept lines live outside the object, where an early end reads them
+    // without its lock.
 };
 
 } // namespace Lumo

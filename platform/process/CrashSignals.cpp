@@ -2,6 +2,7 @@
 
 #include "platform/process/CrashReporterProcess.h"
 #include "platform/process/EndSessionSignal.h"
+#include "platform/process/Log.h"
 #include "platform/process/ModuleSymbols.h"
 #include "platform/process/Process.h"
 #include "platform/storage/TemporaryFiles.h"
@@ -219,6 +220,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void* raw)
 
     if (SignalSafeReport first = gFirstReport.load())
         first(gRecord);
+    SayLastWords("A fault ended the program");
     // The hand-over keeps the deadline beyond each of its waits for a
     // reporter, which may be slow on a busy machine; the filter's own time
     // begins once the report is made or the filter must make it.

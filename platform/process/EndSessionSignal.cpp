@@ -1,5 +1,6 @@
 #include "platform/process/EndSessionSignal.h"
 
+#include "platform/process/Log.h"
 #include "platform/process/Process.h"
 
 #include <fcntl.h>
@@ -34,7 +35,10 @@ void OnSignal(int number)
     const int saved = errno;
     // A closed terminal hangs up the game and its shell, which passes the
     // hang-up on: the second is no one's wish to end at once.
-    if (::getpid() != gWatcher.load() || (number != SIGHUP && gEnding.exchange(true))) {
+    const bool copy = ::getpid() != gWatcher.load();
+    if (copy || (number != SIGHUP && gEnding.exchange(true))) {
+        if (!copy)
+            SayLastWords("A second SIGTERM or SIGINT ended the program");
         ::signal(number, SIG_DFL);
         ::raise(number);
         errno = saved;

@@ -2,6 +2,7 @@
 
 #include "platform/process/Debug.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace Platform {
@@ -9,6 +10,7 @@ namespace Platform {
 namespace {
 
 std::mutex gHookMutex;
+std::atomic<LastWords> gLastWords{nullptr};
 
 void DefaultHook(const std::string& line) { OutputDebugStringA((line + "\r\n").c_str()); }
 
@@ -36,6 +38,14 @@ void LogLine(const std::string& line)
         hook = Hook();
     }
     hook(line);
+}
+
+void SetLastWords(LastWords words) { gLastWords = words; }
+
+void SayLastWords(const char* why)
+{
+    if (const LastWords words = gLastWords.load())
+        words(why);
 }
 
 } // namespace Platform

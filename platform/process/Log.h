@@ -16,4 +16,12 @@ LogHook SetLogHook(LogHook hook);
 // One line, without its line end.
 void LogLine(const std::string& line);
 
+// What the program has to say when the process ends by a way that runs none
+// of its own code (a fault, a signal that ends it, a quit cut short), told
+// why. It must be safe in a signal handler, and say it once.
+using LastWords = void (*)(const char* why);
+void SetLastWords(LastWords words);
+// Safe in a signal handler; nothing until the program set its words.
+void SayLastWords(const char* why);
+
 } // namespace Platform

@@ -44,35 +44,44 @@ LogFile::~LogFile() { Close(); }
 LogFile::OpenResult LogFile::Open(const std::string& path)
 {
     Close();
+    OpenResult result = OpenResult::Failed;
+    mFd = OpenFromSignal(path.c_str(), &result);
+    if (mFd >= 0)
+        Keep(&mFd);
+    return result;
+}
+
+int LogFile::OpenFromSignal(const char* path, OpenResult* result)
+{
+    *result = OpenResult::Failed;
     // A second try once a name the game did not make (a symbolic link, a second
     // name of another file) has gone: what it leads to is not the log's to empty.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0644);
-        if (fd < 0 && errno == ELOOP && attempt == 0 && ::unlink(path.c_str()) == 0)
+        const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0644);
+        if (fd < 0 && errno == ELOOP && attempt == 0 && ::unlink(path) == 0)
             continue;
         if (fd < 0)
-            return OpenResult::Failed;
+            return -1;
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const bool inUse = errno == EWOULDBLOCK;
+            if (errno == EWOULDBLOCK)
+                *result = OpenResult::InUse;
             ::close(fd);
-            return inUse ? OpenResult::InUse : OpenResult::Failed;
+            return -1;
         }
         struct stat st;
         const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-        if (plain && st.st_nlink > 1 && attempt == 0 && ::unlink(path.c_str()) == 0) {
+        if (plain && st.st_nlink > 1 && attempt == 0 && ::unlink(path) == 0) {
             ::close(fd);
             continue;
         }
         if (!plain || st.st_nlink > 1 || ::ftruncate(fd, 0) != 0) {
             ::close(fd);
-            return OpenResult::Failed;
+            return -1;
         }
-        mFd = fd;
-        Keep(&mFd);
-        return OpenResult::Opened;
+        *result = OpenResult::Opened;
+        return fd;
     }
-    return OpenResult::Failed;
+    return -1;
 }
 
 void LogFile::Adopt(int fd)
@@ -92,11 +101,13 @@ void LogFile::Close()
     mFd = -1;
 }
 
-void LogFile::Write(const std::string& bytes)
+void LogFile::Write(const std::string& bytes) { WriteAll(mFd, bytes.data(), bytes.size()); }
+
+void LogFile::WriteAll(int fd, const char* bytes, size_t length)
 {
     size_t done = 0;
-    while (mFd >= 0 && done < bytes.size()) {
-        const ssize_t wrote = ::write(mFd, bytes.data() + done, bytes.size() - done);
+    while (fd >= 0 && done < length) {
+        const ssize_t wrote = ::write(fd, bytes + done, length - done);
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote <= 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace Platform {
@@ -32,6 +33,13 @@ public:
     void Adopt(int fd);
     // Appends the bytes at once; nothing when no file is open.
     void Write(const std::string& bytes);
+
+    // Safe in a signal handler: opens as Open does, the descriptor being the
+    // caller's to keep (a copy of the process that fork() makes keeps it
+    // too); -1 unless Opened.
+    static int OpenFromSignal(const char* path, OpenResult* result);
+    // Safe in a signal handler: all the bytes, or as many as will go.
+    static void WriteAll(int fd, const char* bytes, size_t length);
 
 private:
     int mFd = -1;

@@ -176,3 +176,85 @@ TEST_F(AppLogTest, LinesOfTwoThreadsNeverMix)
     }
     EXPECT_EQ(total, 2 * count);
 }
+
+// A start that logs without end before it knows whether it runs keeps the
+// first 64 KiB; where the rest went missing, a line says how many there were.
+TEST_F(AppLogTest, KeptLinesPastTheLimitLeaveAMarkWhereTheyWereDropped)
+{
+    mLog->Hold();
+    mLog->Open(mDir.Path() + "/");
+    const std::string line(98, 'k');
+    const size_t fit = AppLog::kKeptLimit / (line.size() + 2);
+    const size_t dropped = 25;
+    for (size_t i = 0; i < fit + 1; ++i)
+        mLog->Printf(2, "%s", line.c_str());
+    // Room enough for this one, but it would stand past the lines missing.
+    mLog->Printf(2, "s");
+    for (size_t i = 2; i < dropped; ++i)
+        mLog->Printf(2, "%s", line.c_str());
+    mLog->Settle();
+    mLog->Printf(2, "settled");
+
+    std::string expected;
+    for (size_t i = 0; i < fit; ++i)
+        expected += line + "\r\n";
+    expected += "25 lines dropped here: a start keeps no more than 64 KiB of lines before it opens its log\r\n";
+    expected += "settled\r\n";
+    EXPECT_EQ(ReadFile(mFile), expected);
+}
+
+// A start that ends before it knows whether it runs (at a fault, say) leaves
+// its kept lines and why it ended: in the file, replacing an earlier run's,
+// with the lines logged after; where a copy that runs holds the file, on
+// standard error, the file left to that copy. Settling where that copy holds
+// it also puts the kept lines on standard error.
+TEST_F(AppLogTest, AStartThatEndsEarlyLeavesItsLinesWhereTheyCanBeRead)
+{
+    struct Case {
+        const char* name;
+        bool anotherHolds;
+        bool ends;
+    };
+    for (const Case& each : {Case{"ends, the file free", false, true}, Case{"ends, another holds it", true, true},
+                             Case{"settles, another holds it", true, false}}) {
+        SCOPED_TRACE(each.name);
+        mDir.Write("applog.txt", "another run\r\n");
+        Platform::LogFile running;
+        if (each.anotherHolds) {
+            ASSERT_EQ(running.Open(mFile), Platform::LogFile::OpenResult::Opened);
+            running.Write("another run\r\n");
+        }
+        mLog->Hold();
+        mLog->Open(mDir.Path() + "/");
+        mLog->Printf(2, "kept %d", 1);
+        testing::internal::CaptureStderr();
+        if (each.ends)
+            AppLog::EndHeld("A fault ended the program");
+        else
+            mLog->Settle();
+        mLog->Printf(2, "after");
+        const std::string terminal = testing::internal::GetCapturedStderr();
+        const std::string told = each.ends ? "kept 1\r\nA fault ended the program, before this start knew whether it "
+                                             "is the copy that runs\r\nafter\r\n"
+                                           : "kept 1\r\n";
+        if (each.anotherHolds) {
+            EXPECT_NE(terminal.find("in use by another copy"), std::string::npos) << terminal;
+            EXPECT_NE(terminal.find(told), std::string::npos) << terminal;
+            EXPECT_EQ(ReadFile(mFile), "another run\r\n");
+        } else {
+            EXPECT_EQ(terminal, "");
+            EXPECT_EQ(ReadFile(mFile), told);
+        }
+        mLog->Close();
+    }
+}
+
+// Not held, the log has nothing to leave at an early end: the file it writes
+// stays as it is, and a second word changes nothing.
+TEST_F(AppLogTest, AnEarlyEndOfASettledLogWritesNothing)
+{
+    mLog->Open(mDir.Path() + "/");
+    mLog->Printf(2, "running");
+    AppLog::EndHeld("A fault ended the program");
+    EXPECT_EQ(ReadFile(mFile), "running\r\n");
+}

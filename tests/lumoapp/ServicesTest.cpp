@@ -116,6 +116,8 @@ TEST_F(ServicesTest, TheScreensaverErrorLogNeverWritesThroughALink)
         << log;
 }
 
+// Without its box (the X server gone, say), the text still reaches the
+// person who started the game, on standard error.
 TEST_F(ServicesTest, AFatalErrorWhileShuttingDownShowsNoBoxAndNeverEndsTheProgram)
 {
     ASSERT_NE(StartApp(), nullptr);
@@ -123,7 +125,10 @@ TEST_F(ServicesTest, AFatalErrorWhileShuttingDownShowsNoBoxAndNeverEndsTheProgra
     ASSERT_EQ(mSession.Desktop().MessageBoxes().size(), 1u);
     EXPECT_EQ(mSession.Desktop().MessageBoxes()[0].caption, "FATAL ERROR");
     mApp->RequestShutdown();
+    testing::internal::CaptureStderr();
     mApp->ShowFatalErrorA("hidden");
+    mApp->ShowFatalErrorW(L"hidden too");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "FATAL ERROR: hidden\nFATAL ERROR: hidden too\n");
     EXPECT_EQ(mSession.Desktop().MessageBoxes().size(), 1u);
 }
 

@@ -52,6 +52,8 @@ thread_local sigjmp_buf* tCutShort = nullptr;
                                "with exit code 1";
     ::write(STDERR_FILENO, kWhy, sizeof(kWhy) - 1);
     ::write(STDERR_FILENO, "\n", 1);
+    // A start that has yet to take its log leaves its kept lines with it.
+    SayLastWords(kWhy);
     static std::atomic<bool> logged{false};
     StartThread([] {
         LogLine(kWhy);
