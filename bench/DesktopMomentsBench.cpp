@@ -73,7 +73,6 @@ bool ShownAbove(Display* x, Window upper, Window lower)
 // framework's messages and ends the run as an error.
 class GameSession : public AppTest::DesktopSession {
 public:
-    GameSession() = default;
     ~GameSession() override { TearDown(); }
 
     // Starts the server and the game and waits for the game's first picture;
@@ -194,6 +193,10 @@ void BM_SecondStartToFront(benchmark::State& state)
         XSync(x, False);
         const auto started = Clock::now();
         const pid_t start = session.LaunchAnother("start.txt");
+        if (start <= 0) {
+            session.Failed(state, "no second start");
+            return;
+        }
         const std::optional<int> status = GameSession::EndOf(start);
         if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
             ::kill(-start, SIGKILL);
