@@ -58,15 +58,6 @@ bool Until(const std::function<bool()>& holds)
     return true;
 }
 
-// Whether the first window is shown above the second.
-bool ShownAbove(Display* x, Window upper, Window lower)
-{
-    const std::vector<Window> shown = PrivateXServer::ShownWindows(x);
-    const auto up = std::find(shown.begin(), shown.end(), upper);
-    const auto down = std::find(shown.begin(), shown.end(), lower);
-    return up != shown.end() && down != shown.end() && up > down;
-}
-
 // The release program on an X server of its own, with folders of its own
 // (HOME among them) and its log and crash report in a folder of its own,
 // started as the session is begun. Whatever went wrong is said by the test
@@ -89,11 +80,10 @@ public:
         return Fine(state, "the game showed no title");
     }
 
-    Clock::time_point Started() const { return mStarted; }
+    Clock::time_point Started() const { return mBegun; }
     Clock::time_point Title() const { return mTitle; }
     pid_t Game() const { return mGame; }
     PrivateXServer& Server() { return *mServer; }
-    std::string GameLog() const { return LumoTest::ReadFile(mFolder / "program/applog.txt"); }
     std::string Report() const { return LumoTest::ReadFile(mFolder / "program/crash.txt"); }
     pid_t LaunchAnother(const std::string& output) const { return Launch(mRuntime, output); }
 
@@ -133,12 +123,7 @@ public:
 protected:
     void TestBody() override {}
 
-    void BeforeFirstStart() override
-    {
-        // Its log and crash report in a folder of this run's.
-        PlaceProgramInReach();
-        mStarted = Clock::now();
-    }
+    void BeforeFirstStart() override { mBegun = Clock::now(); }
 
 private:
     // Whether nothing failed since the session began.
@@ -150,7 +135,7 @@ private:
 
     const int mParts = testing::UnitTest::GetInstance()->ad_hoc_test_result().total_part_count();
     const LumoTest::ScopedVariable mHome{"HOME", mFolder.Path().c_str()};
-    Clock::time_point mStarted;
+    Clock::time_point mBegun;
     Clock::time_point mTitle;
 };
 
@@ -203,7 +188,7 @@ void BM_SecondStartToFront(benchmark::State& state)
             session.Failed(state, "the second start did not end with code 0");
             return;
         }
-        if (!Until([&] { return session.GameLog().find(kHandedOver) != std::string::npos && ShownAbove(x, game, cover); })) {
+        if (!Until([&] { return session.GameLog().find(kHandedOver) != std::string::npos && AppTest::ShownAbove(x, game, cover); })) {
             session.Failed(state, "the game neither logged the notice nor came in front");
             return;
         }

@@ -42,14 +42,6 @@ size_t Count(const std::string& text, const std::string& part)
 }
 
 // Whether the first window is shown above the second.
-bool ShownAbove(Display* x, Window upper, Window lower)
-{
-    const std::vector<Window> shown = PrivateXServer::ShownWindows(x);
-    const auto up = std::find(shown.begin(), shown.end(), upper);
-    const auto down = std::find(shown.begin(), shown.end(), lower);
-    return up != shown.end() && down != shown.end() && up > down;
-}
-
 // A window shown with the title (as desktops read it); None when there is none.
 Window ShownWindowTitled(Display* x, const std::string& title)
 {

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -65,6 +66,14 @@ Window ShownWindowOf(Display* x, pid_t process)
 {
     // A frame holds its client a level or two down.
     return OwnWindowAmong(x, PlatformTest::PrivateXServer::ShownWindows(x), process, 2);
+}
+
+bool ShownAbove(Display* x, Window upper, Window lower)
+{
+    const std::vector<Window> shown = PlatformTest::PrivateXServer::ShownWindows(x);
+    const auto up = std::find(shown.begin(), shown.end(), upper);
+    const auto down = std::find(shown.begin(), shown.end(), lower);
+    return up != shown.end() && down != shown.end() && up > down;
 }
 
 bool ProcessEnded(pid_t pid)

@@ -40,6 +40,8 @@ using PlatformTest::OwnerOf;
 // The process's own window on the screen: a top-level one, or the client in
 // a window manager's frame; None while it shows none.
 PlatformTest::XWindow ShownWindowOf(PlatformTest::XDisplay* x, pid_t process);
+// Whether the first window is shown above the second.
+bool ShownAbove(PlatformTest::XDisplay* x, PlatformTest::XWindow upper, PlatformTest::XWindow lower);
 // Gone, or only left for its parent to reap.
 bool ProcessEnded(pid_t pid);
 // Until the condition holds or the time is up; whether it held.
