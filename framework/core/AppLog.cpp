@@ -3,9 +3,9 @@
 #include "framework/core/UserDataFolder.h"
 #include "platform/process/CrashReporterProcess.h"
 #include "platform/process/Log.h"
+#include "platform/process/Process.h"
 #include "platform/storage/Files.h"
 
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -30,7 +30,7 @@ std::atomic<size_t> gKeptLength{0};
 std::atomic<uint32_t> gDropped{0};
 std::atomic<bool> gHeld{false};
 // A copy of the process that fork() made has nothing of its own to say.
-std::atomic<pid_t> gHolder{0};
+std::atomic<uint32_t> gHolder{0};
 // The file's absolute path for an early end; empty while none was named.
 char gPath[4096];
 std::atomic<bool> gEnded{false};
@@ -115,15 +115,15 @@ void AppLog::OpenFile()
     Platform::SetCrashReporterLog(mFile.Descriptor());
     if (mOpenFailed)
         return;
-    WriteKept(result == LogFile::OpenResult::Opened ? mFile.Descriptor() : STDERR_FILENO);
+    WriteKept(result == LogFile::OpenResult::Opened ? mFile.Descriptor() : LogFile::kStandardError);
     ForgetKept();
 }
 
 void AppLog::ForgetEnd()
 {
     const int to = gEndedTo.exchange(-1);
-    if (to > STDERR_FILENO)
-        ::close(to);
+    if (to > LogFile::kStandardError)
+        LogFile::CloseFromSignal(to);
     gEnded = false;
 }
 
@@ -135,7 +135,7 @@ void AppLog::Hold()
     gPath[0] = '\0';
     ForgetEnd();
     Platform::SetLastWords(EndHeldAsLastWords);
-    gHolder = ::getpid();
+    gHolder = Platform::GetCurrentProcessId();
     gHeld = true;
 }
 
@@ -153,18 +153,18 @@ void AppLog::TellKept()
 {
     std::lock_guard<std::mutex> lock(mMutex);
     std::fflush(stderr);
-    WriteKept(STDERR_FILENO);
+    WriteKept(LogFile::kStandardError);
     ForgetKept();
 }
 
 void AppLog::EndHeld(const char* why)
 {
-    if (!gHeld.load() || gHolder.load() != ::getpid() || gEnded.exchange(true))
+    if (!gHeld.load() || gHolder.load() != Platform::GetCurrentProcessId() || gEnded.exchange(true))
         return;
     const int saved = errno;
     LogFile::OpenResult result = LogFile::OpenResult::Failed;
     const int fd = gPath[0] ? LogFile::OpenFromSignal(gPath, &result) : -1;
-    const int to = fd >= 0 ? fd : STDERR_FILENO;
+    const int to = fd >= 0 ? fd : LogFile::kStandardError;
     if (result == LogFile::OpenResult::InUse) {
         Write(to, "The log \"");
         Write(to, gPath);

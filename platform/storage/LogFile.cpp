@@ -103,6 +103,12 @@ void LogFile::Close()
 
 void LogFile::Write(const std::string& bytes) { WriteAll(mFd, bytes.data(), bytes.size()); }
 
+void LogFile::CloseFromSignal(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
 void LogFile::WriteAll(int fd, const char* bytes, size_t length)
 {
     size_t done = 0;

@@ -40,6 +40,10 @@ public:
     static int OpenFromSignal(const char* path, OpenResult* result);
     // Safe in a signal handler: all the bytes, or as many as will go.
     static void WriteAll(int fd, const char* bytes, size_t length);
+    // Safe in a signal handler: closes what OpenFromSignal opened.
+    static void CloseFromSignal(int fd);
+    // Where what no file takes goes: the terminal's standard error.
+    static constexpr int kStandardError = 2;
 
 private:
     int mFd = -1;

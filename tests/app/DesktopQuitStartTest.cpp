@@ -1,44 +1,41 @@
-// Before the X headers, whose macros would rename its names.
 #include "tests/app/DesktopSession.h"
 #include "tests/support/TempFolder.h"
 
-#include <X11/Xlib.h>
-
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
-#include <utility>
 
 namespace AppTest {
 namespace {
 
-// Whether the process has a connection of the kind a start hands over on
-// (a packet socket of its own), which it makes only once it found the lock
-// held and is telling the holder.
-bool TellsTheHolder(pid_t process)
+// Whether a signal sent to the process waits for one of its threads to take
+// it: until then, the process has not begun to act on it.
+bool SignalWaits(pid_t process, int signal)
 {
-    std::set<std::string> sockets;
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("ShdPnd:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+// Whether the process holds the folder open: a start does from finding the
+// lock in it held until it ends or runs.
+bool LooksInto(pid_t process, const std::string& folder)
+{
     std::error_code error;
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(folder, error);
     const std::string fds = "/proc/" + std::to_string(process) + "/fd";
     for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
-        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        if (target.rfind("socket:[", 0) == 0)
-            sockets.insert(target.substr(8, target.size() - 9));
-    }
-    std::ifstream table("/proc/net/unix");
-    std::string line;
-    std::getline(table, line);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, references, protocol, flags, type, state, inode;
-        fields >> slot >> references >> protocol >> flags >> type >> state >> inode;
-        if (type == "0005" && sockets.count(inode))
+        if (std::filesystem::read_symlink(entry.path(), error) == wanted)
             return true;
     }
     return false;
@@ -47,30 +44,57 @@ bool TellsTheHolder(pid_t process)
 class QuitAndStart : public DesktopSession {
 protected:
     QuitAndStart() { mAsOrdinaryUser = true; }
+
+    bool LockHeld() const
+    {
+        const int lock = ::open((mLockFolder + "/ZentrovaMutex.lock").c_str(), O_RDWR | O_CLOEXEC);
+        const bool held = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) != 0;
+        if (lock >= 0)
+            ::close(lock);
+        return held;
+    }
+
+    // Tells the game to end and holds it as it quits, its lock still held:
+    // stopped once it has taken the signal. Whether it was held so: a quit
+    // quicker than the test's look is let end.
+    bool HoldTheQuit()
+    {
+        int status = 0;
+        if (!SignalGame(SIGSTOP) || ::waitpid(mGame, &status, WUNTRACED) != mGame || !SignalGame(SIGTERM) ||
+            !SignalGame(SIGCONT))
+            return false;
+        while (SignalWaits(mGame, SIGTERM) && GameRuns()) {
+        }
+        const bool held = SignalGame(SIGSTOP) && ::waitpid(mGame, &status, WUNTRACED) == mGame && LockHeld();
+        if (!held) {
+            SignalGame(SIGCONT);
+            AwaitEnd();
+        }
+        return held;
+    }
 };
 
-// A start made as the game quits: the game has been told to end (here held
-// just before it reads the signal, so that the start surely finds its lock
-// still held) when the start tells it. The ending game takes no notice, the
-// start waits for it to end and then runs in its place, rather than ending
-// as if the game had taken it.
+// A start made as the game quits: the game has taken the signal to end, and
+// still holds its lock, when the start finds it. The ending game takes no
+// notice, the start waits for it to end and then runs in its place, rather
+// than ending as if the game had taken it.
 TEST_F(QuitAndStart, AStartMadeWhileTheGameQuitsRunsOnceItHasEnded)
 {
     ASSERT_NO_FATAL_FAILURE(AwaitTitle());
-    ASSERT_TRUE(SignalGame(SIGSTOP));
-    int status = 0;
-    ASSERT_EQ(::waitpid(mGame, &status, WUNTRACED), mGame);
-    ASSERT_TRUE(WIFSTOPPED(status));
-    ASSERT_TRUE(SignalGame(SIGTERM));
+    bool held = HoldTheQuit();
+    for (int again = 0; again < 4 && !held; ++again) {
+        Start();
+        ASSERT_NO_FATAL_FAILURE(AwaitTitle());
+        held = HoldTheQuit();
+    }
+    ASSERT_TRUE(held) << "the game's quit was never caught before its end";
     const pid_t start = Launch(mRuntime, "start.txt");
     ASSERT_GT(start, 0);
-    // From here the start is the test's to end, whatever becomes of it.
-    const pid_t first = std::exchange(mGroup, start);
-    const bool telling = WaitUntil(kEndBound, [&] { return TellsTheHolder(start) || ProcessEnded(start); });
+    const bool found = WaitUntil(kEndBound, [&] { return LooksInto(start, mLockFolder) || ProcessEnded(start); });
     const bool endedEarly = ProcessEnded(start);
-    ASSERT_EQ(::kill(first, SIGCONT), 0);
-    ASSERT_TRUE(telling && !endedEarly) << "the start ended while the game was still to quit; its output:\n"
-                                        << LumoTest::ReadFile(mFolder / "start.txt");
+    ASSERT_TRUE(SignalGame(SIGCONT));
+    ASSERT_TRUE(found && !endedEarly) << "the start ended while the game was still to quit; its output:\n"
+                                      << LumoTest::ReadFile(mFolder / "start.txt");
 
     const std::optional<int> ended = AwaitEnd();
     ASSERT_TRUE(ended) << "the game still runs; its output:\n" << Output();
@@ -79,7 +103,7 @@ TEST_F(QuitAndStart, AStartMadeWhileTheGameQuitsRunsOnceItHasEnded)
     // The start is the game now.
     mGame = start;
     mOutput = "start.txt";
-    ASSERT_NO_FATAL_FAILURE(AwaitTitle());
+    ASSERT_NO_FATAL_FAILURE(AwaitTitle()) << "the log:\n" << GameLog();
     const std::string log = GameLog();
     EXPECT_NE(log.find("The copy that holds the instance lock took no notice of this start: waiting up to"),
               std::string::npos)
