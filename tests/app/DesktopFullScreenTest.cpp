@@ -260,7 +260,10 @@ TEST_P(DesktopFullScreen, ShowsTheWindowsColoursAndThePointerAtOnce)
             pointers.push_back(std::string(when) + ": " + std::to_string(light) + " light pixels at the mouse");
     };
     // The panel's bands once two looks a few frames apart agree: the window
-    // has rolled in and the desktop has shown the mode.
+    // has rolled in and the desktop has shown the mode. Agree within a level
+    // and a half, well inside the comparison below: on a busy machine two
+    // looks catch the panel many frames apart, and never alike to a level.
+    constexpr double kSteady = 1.5;
     std::vector<Colour> lastLook;
     int32_t looks = 0;
     std::string apart;
@@ -269,8 +272,9 @@ TEST_P(DesktopFullScreen, ShowsTheWindowsColoursAndThePointerAtOnce)
         std::vector<Colour> look = PanelBands(Placed(game));
         bool same = lastLook.size() == look.size();
         for (size_t i = 0; same && i < look.size(); ++i) {
-            same = std::abs(look[i].red - lastLook[i].red) < 1 && std::abs(look[i].green - lastLook[i].green) < 1 &&
-                   std::abs(look[i].blue - lastLook[i].blue) < 1;
+            same = std::abs(look[i].red - lastLook[i].red) < kSteady &&
+                   std::abs(look[i].green - lastLook[i].green) < kSteady &&
+                   std::abs(look[i].blue - lastLook[i].blue) < kSteady;
             if (!same)
                 apart = "band " + testing::PrintToString(i) + ": " + testing::PrintToString(lastLook[i]) + ", then " +
                         testing::PrintToString(look[i]);
