@@ -85,7 +85,8 @@ public:
     pid_t Game() const { return mGame; }
     PrivateXServer& Server() { return *mServer; }
     std::string Report() const { return LumoTest::ReadFile(mFolder / "program/crash.txt"); }
-    pid_t LaunchAnother(const std::string& output) const { return Launch(mRuntime, output); }
+    pid_t LaunchAnother(const std::string& output) { return Launch(mRuntime, output); }
+    using DesktopSession::GameLog;
 
     // How the process ended, the moment it did; nothing after a hang.
     static std::optional<int> EndOf(pid_t process)
