@@ -19,9 +19,6 @@ namespace {
 
 using Shown = PlatformTest::ShownWindowWatch::Shown;
 
-// A hang, not a slow machine: the faulted game's child processes end with
-// it, in moments.
-constexpr auto kChildrenEnd = std::chrono::seconds(20);
 constexpr char kCrashTitle[] = "Fatal Error!";
 // What the game says when the reporter made ready at the start did not make
 // the report.
@@ -80,7 +77,7 @@ protected:
                                                                           << Output();
         EXPECT_NE(Report().find("Exception: Access Violation"), std::string::npos) << Report();
         std::vector<pid_t> left;
-        EXPECT_TRUE(WaitUntil(kChildrenEnd, [&] { return (left = GroupLeft()).empty(); }))
+        EXPECT_TRUE(WaitUntil(kEndBound, [&] { return (left = GroupLeft()).empty(); }))
             << left.size() << " processes of the game left, the first " << left.front();
     }
 

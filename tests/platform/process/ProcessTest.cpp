@@ -40,6 +40,21 @@ using LumoTest::ScopedVariable;
 // The program's own folder in a runtime folder, for this process's user.
 std::string LockFolderIn(const std::string& runtime) { return runtime + "/lumo-" + std::to_string(::geteuid()); }
 
+// A start made now finds the lock held and hands over to the holder in this
+// process, which takes the notice once.
+void ExpectAStartHandsOver()
+{
+    bool exists = false;
+    HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
+    EXPECT_TRUE(exists);
+    {
+        PlatformTest::TakingHolder holder;
+        EXPECT_TRUE(HandOverToHolders("notifyzentrova", 0, 0));
+        EXPECT_EQ(holder.Taken().size(), 1u);
+    }
+    CloseHandle(start);
+}
+
 TEST(Process, ExitGoesThroughTheHookAndIsLogged)
 {
     const LumoTest::LoggedLines logged;
@@ -145,14 +160,7 @@ TEST(InstanceMutex, ACopyOfTheProcessDoesNotHoldTheLock)
     ASSERT_FALSE(exists);
     // A copy that closes the handle as well leaves the program its socket.
     LumoTest::IdleCopy copy([first] { CloseHandle(first); });
-    HANDLE second = CreateMutexA("Zentrova/Mutex", &exists);
-    EXPECT_TRUE(exists);
-    {
-        PlatformTest::TakingHolder holder;
-        EXPECT_TRUE(HandOverToHolders("notify", 0, 0));
-        EXPECT_EQ(holder.Taken().size(), 1u);
-    }
-    CloseHandle(second);
+    ExpectAStartHandsOver();
     EXPECT_TRUE(CloseHandle(first));
     HANDLE next = CreateMutexA("Zentrova/Mutex", &exists);
     EXPECT_FALSE(exists);
@@ -381,12 +389,7 @@ TEST(InstanceMutex, TheLockIsKeptInAFolderOfTheUsersAloneAndNoOtherFolderIsChang
                                                                        : "Zentrova_Mutex\\.sock")))
                 << sockets[0];
             EXPECT_EQ(logged.Lines().empty(), !inCache) << logged.Text();
-            HANDLE second = CreateMutexA("Zentrova/Mutex", &exists);
-            EXPECT_TRUE(exists);
-            PlatformTest::TakingHolder holder;
-            EXPECT_TRUE(HandOverToHolders("notifyzentrova", 0, 0));
-            EXPECT_EQ(holder.Taken().size(), 1u);
-            CloseHandle(second);
+            ExpectAStartHandsOver();
         }
         CloseHandle(first);
         ASSERT_EQ(::stat(around.c_str(), &after), 0);
@@ -472,12 +475,7 @@ TEST(InstanceMutex, AStartFindsTheHolderWhereverItsLockWent)
                               O_RDWR | O_CREAT | O_CLOEXEC, 0600);
                 ASSERT_EQ(::flock(held, LOCK_EX), 0);
             }
-            HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
-            EXPECT_TRUE(exists);
-            PlatformTest::TakingHolder holder;
-            EXPECT_TRUE(HandOverToHolders("notifyzentrova", 0, 0));
-            EXPECT_EQ(holder.Taken().size(), 1u);
-            CloseHandle(start);
+            ExpectAStartHandsOver();
             if (held >= 0)
                 ::close(held);
         }
@@ -543,14 +541,7 @@ TEST(InstanceMutex, AHolderWhoseEndHasBegunTakesNoMoreAndTheStartRunsOnceItHasEn
     CloseHandle(game);
     // The bound only tells a hang: the lock is free.
     ASSERT_EQ(WaitForSingleObject(start, 60000), WAIT_OBJECT_0);
-    HANDLE next = CreateMutexA("Zentrova/Mutex", &exists);
-    EXPECT_TRUE(exists);
-    {
-        PlatformTest::TakingHolder holder;
-        EXPECT_TRUE(HandOverToHolders("notifyzentrova", 0, 0));
-        EXPECT_EQ(holder.Taken().size(), 1u);
-    }
-    CloseHandle(next);
+    ExpectAStartHandsOver();
     CloseHandle(start);
 }
 
@@ -587,14 +578,7 @@ TEST(InstanceMutex, AStartFindsTheGameInARefusedRuntimeFolderHoweverItIsNamed)
             }
             ASSERT_EQ(::chmod((folder / "open").c_str(), 0777), 0);
             const ScopedVariable runtime("XDG_RUNTIME_DIR", (folder.Path() + "/" + c.startNames).c_str());
-            HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
-            EXPECT_TRUE(exists);
-            {
-                PlatformTest::TakingHolder holder;
-                EXPECT_TRUE(HandOverToHolders("notifyzentrova", 0, 0));
-                EXPECT_EQ(holder.Taken().size(), 1u);
-            }
-            CloseHandle(start);
+            ExpectAStartHandsOver();
             CloseHandle(game);
             std::filesystem::remove_all(folder / "open");
         }
