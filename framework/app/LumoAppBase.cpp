@@ -22,6 +22,7 @@
 #include "framework/widgets/DialogTable.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/process/Clock.h"
+#include "platform/process/EndSessionSignal.h"
 #include "platform/windows/Cursor.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/storage/Folders.h"
@@ -393,37 +394,53 @@ void LumoAppBase::NotifyFirstInstanceAndExit()
         return;
     // A copy that is ending takes no notice: this start runs once it has
     // ended. Another start may get there first, and is then the one to tell.
-    uint32_t begin = 0;
+    // One bound from the first notice holds whatever the holder does, also
+    // one that takes the notice and never answers.
+    const uint32_t begin = GetTickCount();
+    const auto left = [begin] {
+        const uint32_t waited = GetTickCount() - begin;
+        return waited < kRunningCopyEndMillis ? kRunningCopyEndMillis - waited : 0;
+    };
     bool waiting = false;
-    while (mNotifyMessage == 0 || !PostMessageA(HWND_BROADCAST, mNotifyMessage, 0, 0)) {
+    for (;;) {
+        if (mNotifyMessage != 0 &&
+            SendMessageTimeoutA(HWND_BROADCAST, mNotifyMessage, 0, 0, SMTO_ABORTIFHUNG, left(), nullptr) != 0) {
+            // The log is the running copy's.
+            AppLog::GetInstance()->Close();
+            ExitWithCode(0);
+        }
+        if (EndSessionSignalled()) {
+            AppLog* log = AppLog::GetInstance();
+            log->Printf(AppLog::kToFile, "This start was asked to end while it waited for the copy that holds the "
+                                         "instance lock: it ends without running");
+            // The log may still be the ending copy's: the terminal has why.
+            log->TellKept();
+            log->Close();
+            ExitWithCode(0);
+        }
         if (!waiting) {
             AppLog::GetInstance()->Printf(AppLog::kToFile,
                                           "The copy that holds the instance lock took no notice of this start: "
-                                          "waiting up to %u s for it to end",
+                                          "waiting for it to end, up to %u s from the first notice",
                                           kRunningCopyEndMillis / 1000);
-            begin = GetTickCount();
             waiting = true;
         }
-        const uint32_t waited = GetTickCount() - begin;
-        if (waited >= kRunningCopyEndMillis)
+        if (left() == 0)
             break;
-        if (WaitForSingleObject(mMutex, std::min(kLookAgainMillis, kRunningCopyEndMillis - waited)) == WAIT_OBJECT_0) {
+        if (WaitForSingleObject(mMutex, std::min(kLookAgainMillis, left())) == WAIT_OBJECT_0) {
             AppLog::GetInstance()->Printf(AppLog::kToFile, "The copy that held the instance lock has ended: this "
                                                            "start runs");
+            ReadSettingsAgain();
             return;
         }
     }
-    // The log is the running copy's.
     AppLog::GetInstance()->Close();
     // What holds the lock may have no window to bring forward (a copy of the
     // program left behind, or one that reads no messages): the person hears
     // why nothing shows.
-    if (waiting) {
-        ShowFatalErrorA(mProductName + " is running already but shows no window. Wait for it to end, or end it, "
-                                       "then start again.");
-        ExitWithCode(1);
-    }
-    ExitWithCode(0);
+    ShowFatalErrorA(mProductName + " is running already but shows no window. Wait for it to end, or end it, "
+                                   "then start again.");
+    ExitWithCode(1);
 }
 
 void LumoAppBase::OnSecondInstanceNotify(WPARAM wParam, LPARAM)

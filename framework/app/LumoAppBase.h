@@ -550,6 +550,9 @@ private:
     // "InProgress" in the settings store itself: whether a run goes on.
     bool StoreInProgress(bool inProgress);
     void TellSettingsNotSaved();
+    // For a start that ran once another copy ended: that copy saved its
+    // settings at its end, after this start first read them.
+    void ReadSettingsAgain();
     void StopThreads();
     // Makes the overlay font and the image on first use; false without a display.
     bool PrepareOverlayImage(DDImage*& image);

@@ -3,6 +3,7 @@
 #include "platform/storage/Registry.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Lumo {
 
@@ -218,6 +219,18 @@ void LumoAppBase::LoadSettings()
         mWaitForVSync = value != 0;
     if (RegistryReadInteger("InProgress", &value))
         mLastRunClean = value == 0;
+}
+
+void LumoAppBase::ReadSettingsAgain()
+{
+    ReloadRegistryStore();
+    // Read as the first time, from the settings themselves: a demo to play
+    // or to record is yet to be opened.
+    const bool playing = std::exchange(mPlaying, false);
+    const bool recording = std::exchange(mRecording, false);
+    LoadSettings();
+    mPlaying = playing;
+    mRecording = recording;
 }
 
 void LumoAppBase::SaveSettings()

@@ -74,6 +74,8 @@ bool TakeEndSessionSignal() { return gPending.exchange(false); }
 
 bool EndSessionSignalled() { return gSignalled.load(); }
 
+int EndSessionWakeDescriptor() { return gWake[0]; }
+
 EndSessionWatch::EndSessionWatch(std::function<void()> action)
 {
     // Without a way to stop it, the watch would outlive its owner.

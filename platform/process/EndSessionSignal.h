@@ -19,6 +19,10 @@ bool TakeEndSessionSignal();
 // True for good once a signal came: the program is on its way out.
 bool EndSessionSignalled();
 
+// Readable for good once a signal came, for a wait that polls to end with
+// the session; -1 before WatchEndSessionSignals, which poll passes over.
+int EndSessionWakeDescriptor();
+
 // While it lives, a signal (or one that came before) runs the action on a
 // thread of its own, and runs it again every little while until the watch
 // ends: what waits on the user, as a modal box does, cannot see the signal

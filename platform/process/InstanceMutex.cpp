@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -260,11 +261,6 @@ Lock Scan(const std::string& name, bool say)
     return lock;
 }
 
-// How long a start waits for a holder to take what it hands over: the
-// holder answers once it has dealt with the messages before it, so this
-// covers the holder's own start on a very busy machine. Only a holder that
-// hangs takes longer.
-constexpr int kAnswerMillis = 60000;
 // How often a start that waits for the holder to end looks again.
 constexpr uint32_t kLookAgainMillis = 50;
 
@@ -371,7 +367,7 @@ void RefuseHandOvers()
         entry.second.channel.reset();
 }
 
-bool HandOverToHolders(const std::string& name, WPARAM wParam, LPARAM lParam)
+bool HandOverToHolders(const std::string& name, WPARAM wParam, LPARAM lParam, uint32_t waitMillis)
 {
     // Waiting for the answers holds nothing a holder in this process needs.
     std::vector<Holder> holders;
@@ -382,11 +378,13 @@ bool HandOverToHolders(const std::string& name, WPARAM wParam, LPARAM lParam)
                 holders.push_back(Holder{::fcntl(holder.folder, F_DUPFD_CLOEXEC, 0), holder.socket});
         }
     }
+    // One bound for all the holders together.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMillis);
     bool taken = false;
     for (const Holder& holder : holders) {
         if (holder.folder < 0)
             continue;
-        taken = MessageChannel::Send(holder.folder, holder.socket, name, wParam, lParam, kAnswerMillis) || taken;
+        taken = MessageChannel::Send(holder.folder, holder.socket, name, wParam, lParam, deadline) || taken;
         ::close(holder.folder);
     }
     return taken;

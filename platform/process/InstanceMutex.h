@@ -49,8 +49,9 @@ void AnswerHandedOverMeanwhile(const std::function<bool(const std::string&)>& kn
 // not answered learn that it did not take theirs. The locks stay held.
 void RefuseHandOvers();
 // Hands a registered message over to the holder of each lock this process
-// found held, through a handle still open, and waits for the holders'
-// answers; false when none took it.
-bool HandOverToHolders(const std::string& name, WPARAM wParam, LPARAM lParam);
+// found held, through a handle still open, and waits up to waitMillis for
+// the holders' answers, less where an end-session signal comes; false when
+// none took it.
+bool HandOverToHolders(const std::string& name, WPARAM wParam, LPARAM lParam, uint32_t waitMillis);
 
 } // namespace Platform

@@ -122,6 +122,12 @@ int32_t RegDeleteValueA(HKEY key, const char* name)
     return Store().Erase(path, name ? name : "") ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
+void ReloadRegistryStore()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    Store().Reload();
+}
+
 RegistryStore* SetRegistryStore(RegistryStore* store)
 {
     std::lock_guard<std::mutex> lock(gMutex);

@@ -41,6 +41,9 @@ int32_t RegDeleteValueA(HKEY key, const char* name);
 // Installs a store (null: the settings file "lumo/registry.txt" under the
 // XDG config folder, read on first use); returns the previous one.
 RegistryStore* SetRegistryStore(RegistryStore* store);
+// Reads the settings file again: another copy of the program may have saved
+// it since the first use.
+void ReloadRegistryStore();
 
 // Installs a store for the lifetime of a scope (tests).
 class ScopedRegistryStore {

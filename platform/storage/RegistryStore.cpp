@@ -161,7 +161,20 @@ bool ParseValue(const std::string& text, RegistryStore::Value* value)
 
 } // namespace
 
-RegistryStore::RegistryStore(std::string path) : mPath(std::move(path))
+RegistryStore::RegistryStore(std::string path) : mPath(std::move(path)) { Read(); }
+
+void RegistryStore::Reload()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mPath.empty())
+        return;
+    mKeys.clear();
+    mDamaged = false;
+    mSaveFailing = false;
+    Read();
+}
+
+void RegistryStore::Read()
 {
     std::string text;
     const WholeFile read = ReadWholeFile(mPath, kLargestFile, &text);

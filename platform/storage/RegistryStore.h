@@ -27,6 +27,10 @@ public:
     // change writes a new one, and so is a file that cannot be read at all.
     // While no copy can be kept, no change writes over the file.
     explicit RegistryStore(std::string path);
+    // Reads the file again in place of what the store holds, as when made:
+    // another process may have written it since. One without a file keeps
+    // what it holds.
+    void Reload();
 
     bool HasKey(const std::string& path) const;
     // Also makes every key above it.
@@ -48,6 +52,8 @@ private:
         std::map<std::string, NamedValue> values; // by lower-case name
     };
 
+    // Takes in the file's contents; the store is empty before.
+    void Read();
     Key* Find(const std::string& path);
     const Key* Find(const std::string& path) const;
     Key& Make(const std::string& path);

@@ -1,5 +1,6 @@
 #include "platform/windows/MessageChannel.h"
 
+#include "platform/process/EndSessionSignal.h"
 #include "platform/process/Log.h"
 
 #include <fcntl.h>
@@ -67,7 +68,7 @@ bool Connect(int fd, const sockaddr_un& address, Deadline deadline)
     for (;;) {
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
             return true;
-        if (errno != EAGAIN || MillisLeft(deadline) == 0)
+        if (errno != EAGAIN || MillisLeft(deadline) == 0 || EndSessionSignalled())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -75,12 +76,12 @@ bool Connect(int fd, const sockaddr_un& address, Deadline deadline)
 
 bool AnswerCame(int fd, Deadline deadline)
 {
-    pollfd waiting{fd, POLLIN, 0};
+    pollfd waiting[2] = {{fd, POLLIN, 0}, {EndSessionWakeDescriptor(), POLLIN, 0}};
     int ready;
-    while ((ready = ::poll(&waiting, 1, MillisLeft(deadline))) < 0 && errno == EINTR) {
+    while ((ready = ::poll(waiting, 2, MillisLeft(deadline))) < 0 && errno == EINTR) {
     }
     char answer = 0;
-    return ready > 0 && ::recv(fd, &answer, 1, 0) == 1 && answer == kTaken;
+    return ready > 0 && waiting[1].revents == 0 && ::recv(fd, &answer, 1, 0) == 1 && answer == kTaken;
 }
 
 } // namespace
@@ -124,7 +125,7 @@ std::unique_ptr<MessageChannel> MessageChannel::Listen(int folder, const std::st
 }
 
 bool MessageChannel::Send(int folder, const std::string& file, const std::string& name, WPARAM wParam,
-                          LPARAM lParam, int waitMillis)
+                          LPARAM lParam, Deadline deadline)
 {
     sockaddr_un address;
     struct stat about;
@@ -143,7 +144,6 @@ bool MessageChannel::Send(int folder, const std::string& file, const std::string
     std::memcpy(message + sizeof(w), &l, sizeof(l));
     std::memcpy(message + kHeader, name.data(), name.size());
     const size_t size = kHeader + name.size();
-    const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMillis);
     // A socket nobody listens on refuses; a listener that quits closes what it did not answer.
     const bool taken = Connect(fd, address, deadline) && ::send(fd, message, size, MSG_NOSIGNAL) == ssize_t(size) &&
                        AnswerCame(fd, deadline);

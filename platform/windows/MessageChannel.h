@@ -2,6 +2,7 @@
 
 #include "platform/windows/WindowTypes.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,11 +31,12 @@ public:
     // holder of the lock beside it may call this.
     static std::unique_ptr<MessageChannel> Listen(int folder, const std::string& file, const std::string& path);
     // Sends to the socket of that file name in the folder when it is the
-    // user's own, and waits up to waitMillis for the listener's answer; true
-    // only when the listener took the message (false for no socket, nobody
-    // listening, a listener that closed it unanswered, or no answer in time).
+    // user's own, and waits until the deadline for the listener's answer;
+    // true only when the listener took the message (false for no socket,
+    // nobody listening, a listener that closed it unanswered, no answer in
+    // time, or an end-session signal meanwhile: the sender is on its way out).
     static bool Send(int folder, const std::string& file, const std::string& name, WPARAM wParam, LPARAM lParam,
-                     int waitMillis);
+                     std::chrono::steady_clock::time_point deadline);
 
     // Stops listening, removes the socket, and leaves every message received
     // but not yet answered unanswered.

@@ -38,11 +38,8 @@ LRESULT DispatchMessageA(const MSG* msg)
 bool PostMessageA(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     WindowSystem& system = System();
-    if (window == HWND_BROADCAST) {
-        const bool posted = system.Broadcast(message, wParam, lParam);
-        const bool forwarded = message >= kFirstRegisteredMessage && system.ForwardRegistered(message, wParam, lParam);
-        return posted || forwarded;
-    }
+    if (window == HWND_BROADCAST)
+        return system.Broadcast(message, wParam, lParam);
     if (window && !system.Windows().Get(window))
         return false;
     system.Queue().Post(window, message, wParam, lParam);
@@ -58,6 +55,19 @@ LRESULT SendMessageA(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
     }
     std::optional<WindowRecord> record = System().Windows().Get(window);
     return record ? record->proc(window, message, wParam, lParam) : 0;
+}
+
+LRESULT SendMessageTimeoutA(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam, uint32_t,
+                            uint32_t timeoutMillis, DWORD_PTR* result)
+{
+    WindowSystem& system = System();
+    const bool here = window == HWND_BROADCAST ? !system.Windows().All().empty() : bool(system.Windows().Get(window));
+    const LRESULT answer = SendMessageA(window, message, wParam, lParam);
+    if (result)
+        *result = DWORD_PTR(answer);
+    const bool handedOver = window == HWND_BROADCAST && message >= kFirstRegisteredMessage &&
+                            system.HandOverRegistered(message, wParam, lParam, timeoutMillis);
+    return (here || handedOver) ? 1 : 0;
 }
 
 LRESULT DefWindowProcA(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)

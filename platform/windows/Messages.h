@@ -16,13 +16,19 @@ bool PeekMessageA(MSG* msg, HWND window, uint32_t first, uint32_t last, uint32_t
 // Calls the window's procedure; 0 for a message without a window.
 LRESULT DispatchMessageA(const MSG* msg);
 
-// Safe from any thread. HWND_BROADCAST posts to every window and, for a
-// registered message, hands it over to the holder of each instance lock this
-// process found held (CreateMutexA); it fails when no window here and no such
-// holder took it. A null window posts a message that only the pump sees.
+// Safe from any thread. HWND_BROADCAST posts to every window; it fails when
+// there is none. A null window posts a message that only the pump sees.
 bool PostMessageA(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 // Calls the procedure at once (every window's for HWND_BROADCAST).
 LRESULT SendMessageA(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+// As SendMessageA, and HWND_BROADCAST also hands a registered message over to
+// the holder of each instance lock this process found held (CreateMutexA),
+// waiting up to timeoutMillis for the holders to answer that they took it; an
+// end-session signal ends the wait. Zero when no window here and no holder
+// took it. The flags are not looked at: every wait is bounded. The result is
+// 0 for a broadcast, else what the procedure answered.
+LRESULT SendMessageTimeoutA(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam, uint32_t flags,
+                            uint32_t timeoutMillis, DWORD_PTR* result);
 
 // What Windows does with a message the procedure leaves: Alt+F4 and the
 // close button close the window (WM_SYSCOMMAND SC_CLOSE, then WM_CLOSE,

@@ -83,6 +83,7 @@ constexpr uint16_t KF_REPEAT = 0x4000;
 // PeekMessageA
 constexpr uint32_t PM_NOREMOVE = 0;
 constexpr uint32_t PM_REMOVE = 1;
+constexpr uint32_t SMTO_ABORTIFHUNG = 0x0002;
 
 // ShowWindow
 constexpr int SW_HIDE = 0;

@@ -237,12 +237,17 @@ uint32_t WindowSystem::FindMessage(const std::string& name, bool registering)
     return kFirstRegisteredMessage + uint32_t(mMessageNames.size() - 1);
 }
 
-bool WindowSystem::ForwardRegistered(uint32_t message, WPARAM wParam, LPARAM lParam)
+bool WindowSystem::HandOverRegistered(uint32_t message, WPARAM wParam, LPARAM lParam, uint32_t waitMillis)
 {
-    std::lock_guard<std::mutex> lock(mNamesMutex);
-    size_t index = message - kFirstRegisteredMessage;
-    return message >= kFirstRegisteredMessage && index < mMessageNames.size() &&
-           HandOverToHolders(mMessageNames[index], wParam, lParam);
+    std::string name;
+    {
+        std::lock_guard<std::mutex> lock(mNamesMutex);
+        const size_t index = message - kFirstRegisteredMessage;
+        if (message < kFirstRegisteredMessage || index >= mMessageNames.size())
+            return false;
+        name = mMessageNames[index];
+    }
+    return HandOverToHolders(name, wParam, lParam, waitMillis);
 }
 
 } // namespace Platform

@@ -49,8 +49,9 @@ public:
     uint32_t RegisterMessage(const std::string& name);
     bool IsRegistered(const std::string& name) { return FindMessage(name, false) != 0; }
     // Hands a registered message over to the holders of the instance locks
-    // this process found held; false when none took it.
-    bool ForwardRegistered(uint32_t message, WPARAM wParam, LPARAM lParam);
+    // this process found held, waiting up to waitMillis for their answers;
+    // false when none took it.
+    bool HandOverRegistered(uint32_t message, WPARAM wParam, LPARAM lParam, uint32_t waitMillis);
 
 private:
     void ApplyWindowEvent(const NativeEvent& event);

@@ -16,6 +16,7 @@ using HCURSOR = HCURSOR__*;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
+using DWORD_PTR = uintptr_t;
 using WNDPROC = LRESULT (*)(HWND, uint32_t, WPARAM, LPARAM);
 
 inline HWND const HWND_BROADCAST = reinterpret_cast<HWND>(uintptr_t(0xFFFF));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 namespace LumoTest {
 
@@ -8,6 +9,7 @@ namespace LumoTest {
 // step takes on a quiet machine, so that no load reaches it, only a hang. A
 // test never takes it for a measure of speed.
 inline constexpr std::chrono::seconds kHangBound{60};
+inline constexpr uint32_t kHangBoundMillis = uint32_t(std::chrono::milliseconds(kHangBound).count());
 
 // A wait's condition that holds until the hang bound has passed since its
 // making.

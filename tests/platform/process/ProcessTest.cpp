@@ -9,6 +9,8 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnprivilegedChild.h"
 
+#include "tests/support/HangBound.h"
+
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -49,7 +51,7 @@ void ExpectAStartHandsOver()
     EXPECT_TRUE(exists);
     {
         PlatformTest::TakingHolder holder;
-        EXPECT_TRUE(HandOverToHolders("notifyzentrova", 0, 0));
+        EXPECT_TRUE(HandOverToHolders("notifyzentrova", 0, 0, LumoTest::kHangBoundMillis));
         EXPECT_EQ(holder.Taken().size(), 1u);
     }
     CloseHandle(start);
@@ -268,7 +270,7 @@ TEST(InstanceMutex, AStartHandsOverToTheHolderOfItsOwnLockAlone)
             ScopedVariable runtime("XDG_RUNTIME_DIR", (top / holder.runtime).c_str());
             HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
             EXPECT_TRUE(exists);
-            EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0));
+            EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0, LumoTest::kHangBoundMillis));
             CloseHandle(start);
         }
         EXPECT_TRUE(TakeHandedOver([](const std::string&) { return true; }).empty());
@@ -279,7 +281,7 @@ TEST(InstanceMutex, AStartHandsOverToTheHolderOfItsOwnLockAlone)
         std::vector<MessageChannel::Arrival> arrivals;
         {
             PlatformTest::TakingHolder holder;
-            EXPECT_TRUE(HandOverToHolders("notifyzentrova", 2, -3));
+            EXPECT_TRUE(HandOverToHolders("notifyzentrova", 2, -3, LumoTest::kHangBoundMillis));
             arrivals = holder.Taken();
         }
         ASSERT_EQ(arrivals.size(), 1u);
@@ -289,7 +291,7 @@ TEST(InstanceMutex, AStartHandsOverToTheHolderOfItsOwnLockAlone)
         // The socket ends with the lock: a start after that reaches nobody.
         CloseHandle(running);
         EXPECT_FALSE(std::filesystem::exists(LockFolderIn(working / "b") + "/Zentrova_Mutex.sock"));
-        EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0));
+        EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0, LumoTest::kHangBoundMillis));
         CloseHandle(start);
     });
     EXPECT_EQ(end.exitCode, 0);
@@ -508,7 +510,7 @@ TEST(InstanceMutex, AFailureToListenIsLogged)
                                                    "\": Address already in use"});
         HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
         EXPECT_TRUE(exists);
-        EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0));
+        EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0, LumoTest::kHangBoundMillis));
         CloseHandle(start);
         CloseHandle(mutex);
     });
@@ -528,14 +530,16 @@ TEST(InstanceMutex, AHolderWhoseEndHasBegunTakesNoMoreAndTheStartRunsOnceItHasEn
     ASSERT_FALSE(exists);
     HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
     ASSERT_TRUE(exists);
-    std::future<bool> told = std::async(std::launch::async, [] { return HandOverToHolders("notifyzentrova", 0, 0); });
+    std::future<bool> told = std::async(std::launch::async, [] {
+        return HandOverToHolders("notifyzentrova", 0, 0, LumoTest::kHangBoundMillis);
+    });
     size_t received = 0;
     while (received == 0 && told.wait_for(std::chrono::milliseconds(5)) == std::future_status::timeout)
         received = TakeHandedOver([](const std::string&) { return true; }).size();
     EXPECT_EQ(received, 1u);
     RefuseHandOvers();
     EXPECT_FALSE(told.get());
-    EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0));
+    EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0, LumoTest::kHangBoundMillis));
     EXPECT_EQ(WaitForSingleObject(start, 0), WAIT_TIMEOUT);
 
     CloseHandle(game);

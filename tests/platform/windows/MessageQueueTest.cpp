@@ -9,6 +9,8 @@
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 
+#include "tests/support/HangBound.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,15 +158,20 @@ TEST_F(MessageQueue, BroadcastReachesTheHolderOfTheInstanceLock)
         // A second instance: its own desktop, no windows yet. Until it finds
         // the lock held, a broadcast without a window reaches nobody.
         HeadlessSession second;
-        EXPECT_FALSE(PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("NotifyTest"), 0, 76));
+        EXPECT_EQ(SendMessageTimeoutA(HWND_BROADCAST, RegisterWindowMessageA("NotifyTest"), 0, 76, SMTO_ABORTIFHUNG,
+                                      LumoTest::kHangBoundMillis, nullptr),
+                  0);
     }
     // What the second instance hands over once it found the lock held, as
     // its broadcast does, while the holder pumps.
     HANDLE found = CreateMutexA("TestMutex", &exists);
     ASSERT_TRUE(exists);
-    std::future<bool> told = std::async(std::launch::async, [] { return HandOverToHolders("notifytest", 0, 77); });
-    std::future<bool> unknown =
-        std::async(std::launch::async, [] { return HandOverToHolders("nottheholders", 0, 78); });
+    std::future<bool> told = std::async(std::launch::async, [] {
+        return HandOverToHolders("notifytest", 0, 77, LumoTest::kHangBoundMillis);
+    });
+    std::future<bool> unknown = std::async(std::launch::async, [] {
+        return HandOverToHolders("nottheholders", 0, 78, LumoTest::kHangBoundMillis);
+    });
     std::vector<MSG> calls;
     while (told.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready ||
            unknown.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
