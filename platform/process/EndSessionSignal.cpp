@@ -57,11 +57,19 @@ void OnSignal(int number)
 
 void WatchEndSessionSignals()
 {
-    if (gWake[0] < 0 && ::pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0)
-        gWake[0] = gWake[1] = -1;
-    // A forked process that watches counts its own signals.
-    if (gWatcher.exchange(::getpid()) != ::getpid())
+    // A forked process that watches counts its own signals, and wakes its
+    // own watches: not those of the process it was copied from.
+    const pid_t self = ::getpid();
+    if (gWatcher.load() != self) {
+        for (int& end : gWake) {
+            if (end >= 0)
+                ::close(end);
+        }
+        if (::pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0)
+            gWake[0] = gWake[1] = -1;
         gEnding.store(false);
+        gWatcher.store(self);
+    }
     struct sigaction action = {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);

@@ -62,6 +62,7 @@ public:
     std::vector<float> mMusicVolumes;
     std::function<void()> mOnUpdate;
     std::function<void()> mOnDraw;
+    std::function<void()> mOnSecondInstance;
     int mDrawCalls = 0;
     int mUpdatesBeforeFirstDraw = -1;
 
@@ -76,6 +77,12 @@ public:
         Lumo::LumoAppBase::UpdateFrames();
         if (mOnUpdate)
             mOnUpdate();
+    }
+    void OnSecondInstanceNotify(Platform::WPARAM wParam, Platform::LPARAM lParam) override
+    {
+        Lumo::LumoAppBase::OnSecondInstanceNotify(wParam, lParam);
+        if (mOnSecondInstance)
+            mOnSecondInstance();
     }
     bool DrawFrame() override
     {

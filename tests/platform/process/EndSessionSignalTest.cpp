@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -53,6 +54,24 @@ TEST(EndSessionSignal, ASecondTerminationOrInterruptEndsTheProgramAtOnce)
             EXPECT_EQ(end.exitCode, kOutlived);
         }
     }
+}
+
+// A copy of the program that watches for itself is a program of its own: a
+// signal to it wakes none of the waits of the program it was copied from.
+TEST(EndSessionSignal, ASignalToAWatchingCopyWakesOnlyThatCopy)
+{
+    WatchEndSessionSignals();
+    LumoTest::TempFolder folder;
+    const LumoTest::ChildEnd end = LumoTest::RunInChild(folder.Path(), [] {
+        WatchEndSessionSignals();
+        ::raise(SIGTERM);
+        pollfd woken{EndSessionWakeDescriptor(), POLLIN, 0};
+        ::_exit(::poll(&woken, 1, 0) == 1 ? 0 : 1);
+    });
+    EXPECT_EQ(end.exitCode, 0);
+    pollfd woken{EndSessionWakeDescriptor(), POLLIN, 0};
+    EXPECT_EQ(::poll(&woken, 1, 0), 0);
+    EXPECT_FALSE(EndSessionSignalled());
 }
 
 } // namespace
