@@ -73,7 +73,6 @@ void Keep(const std::string& line)
     gKeptLength = length + line.size();
 }
 
-void EndHeldAsLastWords(const char* why) { AppLog::EndHeld(why); }
 
 } // namespace
 
@@ -134,7 +133,7 @@ void AppLog::Hold()
     Platform::SetCrashReporterLog(-1);
     gPath[0] = '\0';
     ForgetEnd();
-    Platform::SetLastWords(EndHeldAsLastWords);
+    Platform::SetLastWords(EndHeld);
     gHolder = Platform::GetCurrentProcessId();
     gHeld = true;
 }
@@ -157,10 +156,10 @@ void AppLog::TellKept()
     ForgetKept();
 }
 
-void AppLog::EndHeld(const char* why)
+bool AppLog::EndHeld(const char* why)
 {
     if (!gHeld.load() || gHolder.load() != Platform::GetCurrentProcessId() || gEnded.exchange(true))
-        return;
+        return false;
     const int saved = errno;
     LogFile::OpenResult result = LogFile::OpenResult::Failed;
     const int fd = gPath[0] ? LogFile::OpenFromSignal(gPath, &result) : -1;
@@ -178,6 +177,7 @@ void AppLog::EndHeld(const char* why)
     if (fd >= 0)
         Platform::SetCrashReporterLog(fd);
     errno = saved;
+    return true;
 }
 
 void AppLog::Continue(int fd)

@@ -47,8 +47,8 @@ public:
     // opened and emptied as Settle does, and so do the lines logged after;
     // where another process holds the file or it cannot be opened, they go
     // to standard error. Nothing unless held, and nothing in a copy of the
-    // process that fork() made.
-    static void EndHeld(const char* why);
+    // process that fork() made; true where it said them.
+    static bool EndHeld(const char* why);
     // Writes on in a log that another process opened and holds: the faulted
     // game's, in its crash reporter. Nothing for -1.
     void Continue(int fd);

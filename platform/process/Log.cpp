@@ -42,10 +42,10 @@ void LogLine(const std::string& line)
 
 void SetLastWords(LastWords words) { gLastWords = words; }
 
-void SayLastWords(const char* why)
+bool SayLastWords(const char* why)
 {
-    if (const LastWords words = gLastWords.load())
-        words(why);
+    const LastWords words = gLastWords.load();
+    return words && words(why);
 }
 
 } // namespace Platform

@@ -18,10 +18,11 @@ void LogLine(const std::string& line);
 
 // What the program has to say when the process ends by a way that runs none
 // of its own code (a fault, a signal that ends it, a quit cut short), told
-// why. It must be safe in a signal handler, and say it once.
-using LastWords = void (*)(const char* why);
+// why. It must be safe in a signal handler, and say it once; true where it
+// said them (a start that has yet to take its log).
+using LastWords = bool (*)(const char* why);
 void SetLastWords(LastWords words);
-// Safe in a signal handler; nothing until the program set its words.
-void SayLastWords(const char* why);
+// Safe in a signal handler; false until the program set its words.
+bool SayLastWords(const char* why);
 
 } // namespace Platform

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -27,6 +28,17 @@ ExitHook& Hook()
 {
     static ExitHook hook = DefaultExit;
     return hook;
+}
+
+[[noreturn]] void End(uint32_t code)
+{
+    ExitHook hook;
+    {
+        std::lock_guard<std::mutex> lock(gExitMutex);
+        hook = Hook();
+    }
+    hook(code);
+    DefaultExit(code);
 }
 
 } // namespace
@@ -81,13 +93,17 @@ std::string GetCommandLineA()
 void ExitProcess(uint32_t code)
 {
     LogLine("Exit with code " + std::to_string(code));
-    ExitHook hook;
-    {
-        std::lock_guard<std::mutex> lock(gExitMutex);
-        hook = Hook();
-    }
-    hook(code);
-    DefaultExit(code);
+    End(code);
+}
+
+void ExitProcessFor(uint32_t code, const std::string& why)
+{
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::fflush(stderr);
+    LogLine("Exit with code " + std::to_string(code));
+    if (!SayLastWords(why.c_str()))
+        LogLine(why);
+    End(code);
 }
 
 ExitHook SetExitHook(ExitHook hook)

@@ -29,6 +29,10 @@ std::string GetCommandLineA();
 // Ends the process with the code; never returns. The exit hook runs first:
 // tests replace it with one that throws, to see the code and carry on.
 [[noreturn]] void ExitProcess(uint32_t code);
+// The same for a reason the person is to read (one line): on standard error,
+// and last in the log, where a start that has yet to take its log leaves its
+// kept lines with it rather than a line that blames exit().
+[[noreturn]] void ExitProcessFor(uint32_t code, const std::string& why);
 using ExitHook = std::function<void(uint32_t code)>;
 // Installs a hook (an empty one restores the default); returns the previous one.
 ExitHook SetExitHook(ExitHook hook);

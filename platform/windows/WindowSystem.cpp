@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,20 +25,33 @@ constexpr uint32_t kLastRegisteredMessage = 0xFFFF;
 std::mutex gCurrentMutex;
 std::unique_ptr<WindowSystem> gCurrent;
 
+// The display a window would show on, as its variable names it; empty for none.
+std::string DisplayName()
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* name = std::getenv(variable);
+        if (name && *name)
+            return name;
+    }
+    return std::string();
+}
+
 std::unique_ptr<Backend> ChooseBackend()
 {
     const BackendKind kind = ChosenBackend();
     if (kind == BackendKind::Headless)
         return std::make_unique<HeadlessBackend>();
+    std::string why;
     if (kind == BackendKind::Sdl) {
-        if (std::unique_ptr<Backend> sdl = SdlBackend::Create())
+        if (std::unique_ptr<Backend> sdl = SdlBackend::Create(&why))
             return sdl;
     }
     // An invisible run that nobody asked for would look like a hang.
-    const char* line = "No display to open a window on; to run without one, set LUMO_PLATFORM=headless";
-    std::fprintf(stderr, "%s\n", line);
-    LogLine(line);
-    ExitProcess(1);
+    const std::string display = DisplayName();
+    const std::string advice = " (to run without one, set LUMO_PLATFORM=headless): ";
+    if (display.empty())
+        ExitProcessFor(1, "No window can be shown" + advice + "no display is named (DISPLAY is not set)");
+    ExitProcessFor(1, "No window can be shown on the display \"" + display + "\"" + advice + why);
 }
 
 bool IsInput(NativeEvent::Kind kind)

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -88,8 +89,8 @@ TEST_F(EarlyEndByAFault, LeavesItsLinesAndTheCrashReportsPlaceInTheLog)
                           reported + (mFolder / "program/crash.txt") + "\""});
 }
 
-// The X server gone before the start reaches it: the start ends with code 1
-// through exit(), saying why on standard error and in the log.
+// The X server gone before the start reaches it: the start ends with code 1,
+// naming its display and why on standard error and last in the log.
 class EarlyEndByALostServer : public EarlyEnd {
 protected:
     void BeforeFirstStart() override
@@ -98,22 +99,28 @@ protected:
         mServer->EndServer();
         // Its display's number is free for the servers of other tests once
         // it ended; the game names it in a way that none of them listens on.
-        mGone.emplace("DISPLAY", (std::string("127.0.0.1") + std::getenv("DISPLAY")).c_str());
+        mGoneDisplay = std::string("127.0.0.1") + std::getenv("DISPLAY");
+        mGone.emplace("DISPLAY", mGoneDisplay.c_str());
     }
 
+    std::string mGoneDisplay;
     std::optional<LumoTest::ScopedVariable> mGone;
 };
 
-TEST_F(EarlyEndByALostServer, LeavesItsLinesAndWhyItEndedInTheLog)
+TEST_F(EarlyEndByALostServer, NamesItsDisplayAndWhyLastInTheLog)
 {
     WaitUntil(kHangBound, [&] { return ProcessEnded(mGame); });
     const std::optional<int> status = AwaitEnd();
     ASSERT_TRUE(status) << "the game still runs; its output:\n" << Output();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "status " << *status << "; output:\n"
                                                                  << Output();
-    const std::string noDisplay = "No display to open a window on";
-    EXPECT_NE(Output().find(noDisplay), std::string::npos) << Output();
-    ExpectLogOfThisStart({noDisplay, "Exit with code 1\r\n", std::string("The program was ended by exit()") + kBeforeItKnew});
+    const std::string why = "No window can be shown on the display \"" + mGoneDisplay +
+                            "\" (to run without one, set LUMO_PLATFORM=headless): no X server could be reached there";
+    EXPECT_NE(Output().find(why + "\n"), std::string::npos) << Output();
+    ExpectLogOfThisStart({"Exit with code 1\r\n", why + kBeforeItKnew});
+    const std::string log = Log();
+    EXPECT_EQ(log.rfind(why + kBeforeItKnew), log.size() - why.size() - std::strlen(kBeforeItKnew)) << log;
+    EXPECT_EQ(log.find("exit()"), std::string::npos) << log;
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "framework/core/AppLog.h"
 #include "framework/core/UserDataFolder.h"
+#include "platform/process/Log.h"
+#include "platform/process/Process.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -257,4 +260,41 @@ TEST_F(AppLogTest, AnEarlyEndOfASettledLogWritesNothing)
     mLog->Printf(2, "running");
     AppLog::EndHeld("A fault ended the program");
     EXPECT_EQ(ReadFile(mFile), "running\r\n");
+}
+
+// A start that ends before it knows whether it runs says last in its log why
+// it ended, after its kept lines: exit() from anywhere is named as such; an
+// end the program chose for a reason of its own is told by that reason, on
+// standard error too, and nothing blames exit().
+TEST_F(AppLogTest, AStartThatEndsEarlySaysLastWhatEndedIt)
+{
+    const struct {
+        const char* name;
+        void (*end)();
+        int code;
+        const char* told;
+        const char* terminal;
+    } cases[] = {
+        {"exit()", [] { std::exit(3); }, 3, "kept 1\r\nThe program was ended by exit()", ""},
+        {"its own reason", [] { Platform::ExitProcessFor(1, "No window can be shown: the display went"); }, 1,
+         "kept 1\r\nExit with code 1\r\nNo window can be shown: the display went",
+         "No window can be shown: the display went\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mDir.Write("applog.txt", "another run\r\n");
+        const LumoTest::ChildEnd end = LumoTest::RunInChild(mDir.Path(), [&] {
+            LumoTest::SendStandardErrorTo("stderr");
+            Platform::SetLogHook([](const std::string& line) { AppLog::GetInstance()->Printf(2, "%s", line.c_str()); });
+            mLog->Hold();
+            mLog->Open(mDir.Path() + "/");
+            mLog->Printf(2, "kept %d", 1);
+            c.end();
+        });
+        ASSERT_FALSE(end.timedOut);
+        EXPECT_EQ(end.exitCode, c.code);
+        EXPECT_EQ(ReadFile(mFile),
+                  std::string(c.told) + ", before this start knew whether it is the copy that runs\r\n");
+        EXPECT_EQ(ReadFile(mDir / "stderr"), c.terminal);
+    }
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -92,6 +93,14 @@ ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body
     end.signal = end.signalled ? WTERMSIG(status) : 0;
     end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return end;
+}
+
+void SendStandardErrorTo(const char* file)
+{
+    const int terminal = ::open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (terminal < 0 || ::dup2(terminal, STDERR_FILENO) < 0)
+        ::_exit(90);
+    ::close(terminal);
 }
 
 bool ChildRuns(pid_t child)

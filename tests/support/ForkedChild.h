@@ -25,6 +25,10 @@ ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body
 ChildEnd RunInChild(const std::string& folder, const std::function<void()>& body,
                     const std::function<void(pid_t child)>& watch);
 
+// In a child: what it says on standard error goes to the file of that name
+// in its current folder, where its parent reads it.
+void SendStandardErrorTo(const char* file);
+
 // Whether a child of this process runs yet; one that ended is left for its
 // waiter to reap.
 bool ChildRuns(pid_t child);

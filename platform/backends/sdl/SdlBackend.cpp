@@ -109,7 +109,7 @@ uint32_t BoxFlagsOf(uint32_t type)
 
 } // namespace
 
-std::unique_ptr<Backend> SdlBackend::Create()
+std::unique_ptr<Backend> SdlBackend::Create(std::string* whyNot)
 {
     // Signals are ours to turn into WM_ENDSESSION; the rest keeps Windows' habits.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -121,8 +121,15 @@ std::unique_ptr<Backend> SdlBackend::Create()
     WatchX11Connections();
     X11BoxCopy::TieToProgram();
     // Opened first, so that a server that goes from now on is a lost one,
-    // not a display that never was.
+    // not a display that never was; one that goes while it opens never was.
     std::unique_ptr<X11Desktop> x11 = X11Desktop::Open();
+    const auto none = [whyNot](const std::string& why) {
+        if (whyNot)
+            *whyNot = why;
+        return nullptr;
+    };
+    if (!x11 && X11ServerLost())
+        return none("its X server went away while this start opened its connection");
     auto gl = std::make_unique<SdlGlProbe>();
     bool started = false;
     X11Call([&] { started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; });
@@ -131,9 +138,11 @@ std::unique_ptr<Backend> SdlBackend::Create()
         LogLine("SDL: the X server went away during the start");
         return std::unique_ptr<Backend>(new SdlBackend(std::move(gl), nullptr));
     }
+    const std::string unreachable = "no X server could be reached there";
     if (!started) {
-        LogLine(std::string("SDL video: ") + SDL_GetError());
-        return nullptr;
+        const std::string error = SDL_GetError();
+        LogLine("SDL video: " + error);
+        return none(x11 ? "SDL could not start its video there (" + error + ")" : unreachable);
     }
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     // Where no display opens, SDL falls back to drivers that show nothing: a
@@ -142,7 +151,7 @@ std::unique_ptr<Backend> SdlBackend::Create()
     if ((driver == "offscreen" || driver == "dummy") && !(asked && std::strstr(asked, driver.c_str()))) {
         LogLine("SDL video: no display, only the invisible \"" + driver + "\" driver");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
+        return none(x11 ? "SDL found only its invisible \"" + driver + "\" driver there" : unreachable);
     }
     X11Call([] { SDL_StartTextInput(); });
     if (driver != "x11")

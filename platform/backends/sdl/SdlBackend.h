@@ -29,9 +29,11 @@ namespace Platform {
 // hardware one, and else scales only the changed rows into its surface.
 class SdlBackend final : public Backend {
 public:
-    // Null when SDL's video cannot start (no display). Where the X server
-    // went during the start, a desktop whose session has ended already.
-    static std::unique_ptr<Backend> Create();
+    // Null when SDL's video cannot start (no display), with why not in
+    // whyNot, said of the display. Where the X server went during the start
+    // once its first connection had opened, a desktop whose session has
+    // ended already.
+    static std::unique_ptr<Backend> Create(std::string* whyNot = nullptr);
     ~SdlBackend() override;
 
     const char* Name() const override { return "sdl"; }

@@ -43,6 +43,25 @@ void GoOnAfterBreak(::Display*, void*) {}
 // connection break; null outside such a call.
 thread_local sigjmp_buf* tCutShort = nullptr;
 
+// Makes the call, left where a break of a connection meets it: false then.
+bool CallCutShort(void (*call)(void* context), void* context)
+{
+    // One made from within another is cut short with it.
+    if (tCutShort) {
+        call(context);
+        return true;
+    }
+    sigjmp_buf cutShort;
+    if (sigsetjmp(cutShort, 0) != 0) {
+        tCutShort = nullptr;
+        return false;
+    }
+    tCutShort = &cutShort;
+    call(context);
+    tCutShort = nullptr;
+    return true;
+}
+
 // The quit cut short says so: on standard error at once, and in the log
 // where it can be written within a moment (the quit may be stuck in the
 // log's own writing).
@@ -116,22 +135,7 @@ bool X11ServerLost() { return gLost.load(); }
 
 bool X11Call(void (*call)(void* context), void* context)
 {
-    if (X11ServerLost())
-        return false;
-    // One made from within another is cut short with it.
-    if (tCutShort) {
-        call(context);
-        return !X11ServerLost();
-    }
-    sigjmp_buf cutShort;
-    if (sigsetjmp(cutShort, 0) != 0) {
-        tCutShort = nullptr;
-        return false;
-    }
-    tCutShort = &cutShort;
-    call(context);
-    tCutShort = nullptr;
-    return !X11ServerLost();
+    return !X11ServerLost() && CallCutShort(call, context) && !X11ServerLost();
 }
 
 std::string X11LossCause()
@@ -147,15 +151,31 @@ std::string X11LossCause()
 
 // Every connection of the process opens here, SDL's own among them, so that
 // each is told before its first request what to do when it breaks: Xlib reads
-// that before it calls the handler, too late to set it there.
+// that before it calls the handler, too late to set it there. A server that
+// goes while the connection opens (Xlib asks it for its settings before it
+// returns) leaves the opening there and then, which fails: Xlib's own exit
+// would end the process before the program could say why.
 extern "C" ::Display* XOpenDisplay(const char* name)
 {
     using Open = ::Display* (*)(const char*);
     static const auto open = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "XOpenDisplay"));
-    ::Display* display = open ? open(name) : nullptr;
-    if (display && !Platform::InCopy())
-        XSetIOErrorExitHandler(display, Platform::GoOnAfterBreak, nullptr);
-    return display;
+    if (!open)
+        return nullptr;
+    if (Platform::InCopy())
+        return open(name);
+    struct Opening {
+        const char* name;
+        ::Display* display;
+    } opening{name, nullptr};
+    Platform::CallCutShort(
+        [](void* context) {
+            auto* each = static_cast<Opening*>(context);
+            each->display = open(each->name);
+        },
+        &opening);
+    if (opening.display)
+        XSetIOErrorExitHandler(opening.display, Platform::GoOnAfterBreak, nullptr);
+    return opening.display;
 }
 
 // Xlib's own wait turns round a broken connection for good, its display

@@ -5,6 +5,7 @@
 #include "tests/platform/backends/sdl/HeldForks.h"
 #include "tests/platform/backends/sdl/PrivateXServer.h"
 #include "tests/platform/backends/sdl/ServerEndInSdl.h"
+#include "tests/platform/process/LastWordsHeard.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/HangBound.h"
 #include "tests/support/LoggedLines.h"
@@ -271,6 +272,33 @@ TEST_F(SdlSessionEnd, NoWaitForAnEventOutlastsTheServer)
         waiting.join();
         return X11ServerLost() ? kPassed : kNoSessionEnd;
     });
+}
+
+// The quit after the server's loss that has not ended by its bound (stuck
+// here for good) is cut short: the process ends with code 1, saying why on
+// standard error and as its last words.
+TEST_F(SdlSessionEnd, AQuitCutShortAfterTheServersLossSaysWhy)
+{
+    PlatformTest::PrivateXServer& server = *mServer;
+    const LumoTest::ChildEnd end = LumoTest::RunInChild(mFolder.Path(), [&] {
+        LumoTest::SendStandardErrorTo("stderr");
+        PlatformTest::HearLastWords();
+        WatchX11Connections();
+        ::Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            ::_exit(kNoDesktop);
+        server.EndServer();
+        XSync(display, False);
+        for (;;)
+            ::pause();
+    });
+    ASSERT_FALSE(end.timedOut) << "the quit was not cut short";
+    ASSERT_NE(end.exitCode, kNoDesktop) << "the display of the test's own X server does not open";
+    EXPECT_EQ(end.exitCode, 1);
+    const std::string why =
+        "The quit after the X server went away had not finished 10 s later: the game ends with exit code 1";
+    EXPECT_EQ(LumoTest::ReadFile(mFolder / PlatformTest::kLastWordsFile), why + "\n");
+    EXPECT_EQ(LumoTest::ReadFile(mFolder / "stderr"), why + "\n");
 }
 
 // The server goes while SDL starts its video on it, between two of its own
