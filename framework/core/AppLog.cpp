@@ -73,7 +73,6 @@ void Keep(const std::string& line)
     gKeptLength = length + line.size();
 }
 
-
 } // namespace
 
 AppLog* AppLog::GetInstance()
