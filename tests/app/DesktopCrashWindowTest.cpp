@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/ptrace.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -222,6 +223,53 @@ TEST_P(CrashWindowHeldReporter, IsReplacedAtTheFault)
 INSTANTIATE_TEST_SUITE_P(Holds, CrashWindowHeldReporter,
                          ::testing::Values(Hold{"Stopped", false}, Hold{"Debugged", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The game at its title when the fault comes, its instance lock held.
+class CrashWindowAtTitle : public CrashWindow {
+protected:
+    CrashWindowAtTitle() { mArguments.clear(); }
+};
+
+// A start made while the crash window is up: the faulted game, which can
+// take no notice any more, refuses it at once rather than leave it
+// unanswered, and the start waits for the game to end and then runs in its
+// place.
+TEST_F(CrashWindowAtTitle, AStartMadeWhileItIsUpRunsOnceTheGameHasEnded)
+{
+    const PlatformTest::XConnection connection;
+    ASSERT_NE(connection.get(), nullptr);
+    AwaitTitle();
+    ASSERT_EQ(::syscall(SYS_tgkill, mGame, mGame, SIGSEGV), 0);
+    const std::optional<Shown> crash = AwaitCrashWindow();
+    ASSERT_TRUE(crash) << "no crash window; output:\n" << Output();
+
+    // What a start's notice meets while the window stays up.
+    const int notice = ConnectToTheGame();
+    EXPECT_TRUE(notice < 0 || WaitUntil(kEndBound, [&] { return HungUp(notice); }))
+        << "the faulted game left a start's connection unanswered";
+    if (notice >= 0)
+        ::close(notice);
+
+    const pid_t start = Launch(mRuntime, "start.txt");
+    ASSERT_GT(start, 0);
+    ASSERT_TRUE(WaitUntil(kEndBound, [&] { return LooksInto(start, mLockFolder) || ProcessEnded(start); }) &&
+                !ProcessEnded(start))
+        << "the start did not wait for the game; its output:\n" << LumoTest::ReadFile(mFolder / "start.txt");
+    AskToClose(connection.get(), crash->window);
+    ExpectCrashEnd();
+
+    mGame = mGroup = start;
+    mOutput = "start.txt";
+    ASSERT_NO_FATAL_FAILURE(AwaitTitle()) << "the log:\n" << GameLog();
+    const std::string log = GameLog();
+    EXPECT_NE(log.find("The copy that holds the instance lock took no notice of this start: waiting for it to end, "
+                       "up to 20 s from the first notice"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("The copy that held the instance lock has ended: this start runs"), std::string::npos) << log;
+    ::kill(start, SIGTERM);
+    ExpectCleanEnd();
+}
 
 } // namespace
 } // namespace AppTest

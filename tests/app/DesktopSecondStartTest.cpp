@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -39,28 +40,6 @@ size_t Count(const std::string& text, const std::string& part)
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++count;
     return count;
-}
-
-// Whether the first window is shown above the second.
-// A window shown with the title (as desktops read it); None when there is none.
-Window ShownWindowTitled(Display* x, const std::string& title)
-{
-    const Atom name = XInternAtom(x, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
-    for (Window window : PrivateXServer::ShownWindows(x)) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        const bool titled = XGetWindowProperty(x, window, name, 0, 256, False, utf8, &type, &format, &count, &after,
-                                               &data) == Success &&
-                            data && format == 8 && std::string(reinterpret_cast<char*>(data), count) == title;
-        if (data)
-            XFree(data);
-        if (titled)
-            return window;
-    }
-    return None;
 }
 
 // Binds, as this process's user, the abstract socket that second starts
@@ -117,13 +96,14 @@ protected:
     Window GameWindow(Display* x) const { return ShownWindowOf(x, mGame); }
 
     // A start with the runtime folder of that name shows the box that says
-    // the program runs but shows no window, and fails once it is closed.
-    void ExpectTheBox(Display* x, const std::string& runtime)
+    // the program runs but shows no window (within the bound), and fails once
+    // it is closed.
+    void ExpectTheBox(Display* x, const std::string& runtime, std::chrono::seconds bound = kEndBound)
     {
         const pid_t start = Launch(runtime, "start.txt");
         ASSERT_GT(start, 0);
         Window box = None;
-        WaitUntil(kEndBound, [&] {
+        WaitUntil(bound, [&] {
             box = ShownWindowTitled(x, "FATAL ERROR");
             return box != None || ProcessEnded(start);
         });
@@ -226,6 +206,52 @@ TEST_F(SecondStart, AFailureToListenIsLoggedAndALaterStartShowsTheBox)
     ASSERT_NE(connection.get(), nullptr);
     ExpectTheBox(connection.get(), mRuntime);
     EXPECT_TRUE(GameRuns());
+}
+
+// The game stopped for good (Ctrl+Z in its terminal, or a debugger), its
+// lock held and its socket taking connections that no one answers: a start
+// gives up on it within the one bound it names from its first notice, and
+// shows the box, while the game is still stopped.
+TEST_F(SecondStart, AStartGivesUpOnAStoppedGameWithinItsBound)
+{
+    AwaitTitle();
+    ASSERT_TRUE(SignalGame(SIGSTOP));
+    const PlatformTest::XConnection connection;
+    ASSERT_NE(connection.get(), nullptr);
+    // Past the start's 20 s, short of what answers that never come would add.
+    ExpectTheBox(connection.get(), mRuntime, std::chrono::seconds(90));
+    EXPECT_NE((StartOutput() + GameLog())
+                  .find("The copy that holds the instance lock took no notice of this start: waiting for it to end, "
+                        "up to 20 s from the first notice"),
+              std::string::npos)
+        << StartOutput();
+    EXPECT_TRUE(GameRuns());
+}
+
+// Connections to the game's socket that send nothing (a program gone astray,
+// or a start stopped half-way), as many as the game keeps waiting at once,
+// hold no place a start needs: the game closes them, says so once, and a
+// start made meanwhile hands over.
+TEST_F(SecondStart, ConnectionsThatSendNothingLeaveAStartItsHandOver)
+{
+    AwaitTitle();
+    const PlatformTest::XConnection connection;
+    ASSERT_NE(connection.get(), nullptr);
+    std::vector<int> silent;
+    for (int made = 0; made < 64; ++made) {
+        const int fd = ConnectToTheGame();
+        EXPECT_GE(fd, 0) << std::strerror(errno);
+        if (fd >= 0)
+            silent.push_back(fd);
+    }
+    ExpectHandOverToTheGame(connection.get());
+    constexpr char kClosed[] = "Closed connections to the instance lock's socket that sent no whole notice within 1 s";
+    EXPECT_TRUE(WaitUntil(kEndBound, [&] { return Count(GameLog(), kClosed) > 0; }) && Count(GameLog(), kClosed) == 1)
+        << GameLog();
+    EXPECT_TRUE(WaitUntil(kEndBound, [&] { return std::all_of(silent.begin(), silent.end(), HungUp); }))
+        << "the game left connections that sent nothing open";
+    for (const int fd : silent)
+        ::close(fd);
 }
 
 bool IsSocketFile(const std::string& path)

@@ -9,11 +9,15 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -68,6 +72,26 @@ Window ShownWindowOf(Display* x, pid_t process)
     return OwnWindowAmong(x, PlatformTest::PrivateXServer::ShownWindows(x), process, 2);
 }
 
+Window ShownWindowTitled(Display* x, const std::string& title)
+{
+    const Atom name = XInternAtom(x, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+    for (Window window : PlatformTest::PrivateXServer::ShownWindows(x)) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool titled = XGetWindowProperty(x, window, name, 0, 256, False, utf8, &type, &format, &count, &after,
+                                               &data) == Success &&
+                            data && format == 8 && std::string(reinterpret_cast<char*>(data), count) == title;
+        if (data)
+            XFree(data);
+        if (titled)
+            return window;
+    }
+    return None;
+}
+
 bool ShownAbove(Display* x, Window upper, Window lower)
 {
     const std::vector<Window> shown = PlatformTest::PrivateXServer::ShownWindows(x);
@@ -100,6 +124,25 @@ std::optional<int> AwaitExit(pid_t child)
     if (!WaitUntil(kEndBound, [&] { return ::waitpid(child, &status, WNOHANG) != 0; }))
         return std::nullopt;
     return status;
+}
+
+bool LooksInto(pid_t process, const std::string& folder)
+{
+    std::error_code error;
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(folder, error);
+    const std::string fds = "/proc/" + std::to_string(process) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+        if (std::filesystem::read_symlink(entry.path(), error) == wanted)
+            return true;
+    }
+    return false;
+}
+
+bool HungUp(int connection)
+{
+    char any = 0;
+    const ssize_t got = ::recv(connection, &any, 1, MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 void DesktopSession::SetUp()
@@ -313,6 +356,31 @@ std::vector<pid_t> DesktopSession::GroupLeft() const
             left.push_back(pid_t(std::stoi(name)));
     }
     return left;
+}
+
+int DesktopSession::ConnectToTheGame() const
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const std::string path = mLockFolder + "/ZentrovaMutex.sock";
+    if (path.size() >= sizeof(address.sun_path)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int connection = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    // A queue of connections that is full takes more once the game has taken some.
+    int made = -1;
+    WaitUntil(kEndBound, [&] {
+        made = ::connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        return made == 0 || errno != EAGAIN;
+    });
+    if (made == 0)
+        return connection;
+    const int error = errno;
+    ::close(connection);
+    errno = error;
+    return -1;
 }
 
 } // namespace AppTest

@@ -40,6 +40,8 @@ using PlatformTest::OwnerOf;
 // The process's own window on the screen: a top-level one, or the client in
 // a window manager's frame; None while it shows none.
 PlatformTest::XWindow ShownWindowOf(PlatformTest::XDisplay* x, pid_t process);
+// A window shown with the title (as desktops read it); None when there is none.
+PlatformTest::XWindow ShownWindowTitled(PlatformTest::XDisplay* x, const std::string& title);
 // Whether the first window is shown above the second.
 bool ShownAbove(PlatformTest::XDisplay* x, PlatformTest::XWindow upper, PlatformTest::XWindow lower);
 // Gone, or only left for its parent to reap.
@@ -48,6 +50,11 @@ bool ProcessEnded(pid_t pid);
 bool WaitUntil(std::chrono::seconds bound, const std::function<bool()>& holds);
 // How the child ended, or nothing when it still runs after kEndBound.
 std::optional<int> AwaitExit(pid_t child);
+// Whether the process holds the folder open: a start does from finding the
+// lock in it held until it ends or runs.
+bool LooksInto(pid_t process, const std::string& folder);
+// Whether the other end closed the connection (with or without taking it first).
+bool HungUp(int connection);
 
 // The program itself, in a window on an X server of its own, with data,
 // settings and runtime folders of its own, in a process group of its own:
@@ -95,6 +102,10 @@ protected:
     // The processes of the game's group that have not ended (its children
     // that it left behind among them).
     std::vector<pid_t> GroupLeft() const;
+    // A connection of the test's to the socket on which the game listens for
+    // later starts, beside its instance lock; -1, errno set, where none is
+    // made (nothing listens there, say).
+    int ConnectToTheGame() const;
 
     std::string Settings() const { return LumoTest::ReadFile(mFolder / "config/lumo/registry.txt"); }
     std::string Output() const { return LumoTest::ReadFile(mFolder / mOutput); }
