@@ -410,12 +410,10 @@ void LumoAppBase::NotifyFirstInstanceAndExit()
             ExitWithCode(0);
         }
         if (EndSessionSignalled()) {
-            AppLog* log = AppLog::GetInstance();
-            log->Printf(AppLog::kToFile, "This start was asked to end while it waited for the copy that holds the "
-                                         "instance lock: it ends without running");
-            // The log may still be the ending copy's: the terminal has why.
-            log->TellKept();
-            log->Close();
+            AppLog::GetInstance()->Printf(AppLog::kToFile, "This start was asked to end while it waited for the "
+                                                           "copy that holds the instance lock: it ends without "
+                                                           "running");
+            TellKeptAndLeaveTheLog();
             ExitWithCode(0);
         }
         if (!waiting) {
@@ -434,13 +432,20 @@ void LumoAppBase::NotifyFirstInstanceAndExit()
             return;
         }
     }
-    AppLog::GetInstance()->Close();
     // What holds the lock may have no window to bring forward (a copy of the
     // program left behind, or one that reads no messages): the person hears
     // why nothing shows.
+    TellKeptAndLeaveTheLog();
     ShowFatalErrorA(mProductName + " is running already but shows no window. Wait for it to end, or end it, "
                                    "then start again.");
     ExitWithCode(1);
+}
+
+void LumoAppBase::TellKeptAndLeaveTheLog()
+{
+    AppLog* log = AppLog::GetInstance();
+    log->TellKept();
+    log->Close();
 }
 
 void LumoAppBase::OnSecondInstanceNotify(WPARAM wParam, LPARAM)

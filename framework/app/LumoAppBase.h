@@ -553,6 +553,9 @@ private:
     // For a start that ran once another copy ended: that copy saved its
     // settings at its end, after this start first read them.
     void ReadSettingsAgain();
+    // For a start that ends without running: the log may still be the
+    // holder's, so what this start kept goes to the terminal.
+    void TellKeptAndLeaveTheLog();
     void StopThreads();
     // Makes the overlay font and the image on first use; false without a display.
     bool PrepareOverlayImage(DDImage*& image);
