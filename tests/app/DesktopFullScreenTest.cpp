@@ -259,10 +259,10 @@ TEST_P(DesktopFullScreen, ShowsTheWindowsColoursAndThePointerAtOnce)
         if (light < 20)
             pointers.push_back(std::string(when) + ": " + std::to_string(light) + " light pixels at the mouse");
     };
-    // The panel's bands once two looks a few frames apart agree: the window
-    // has rolled in and the desktop has shown the mode. Agree within a level
-    // and a half, well inside the comparison below: on a busy machine two
-    // looks catch the panel many frames apart, and never alike to a level.
+    // The panel's bands once two looks a few frames apart agree: the desktop
+    // has shown the mode. Agree within a level and a half, well inside the
+    // comparison below: the panel shimmers, a band's mean moving by more than
+    // a level from one frame of it to another.
     constexpr double kSteady = 1.5;
     std::vector<Colour> lastLook;
     int32_t looks = 0;
@@ -286,12 +286,20 @@ TEST_P(DesktopFullScreen, ShowsTheWindowsColoursAndThePointerAtOnce)
             *bands = look;
         return same;
     };
+    // The title stands still for seconds before the welcome window rolls in:
+    // a step's looks begin with the frames drawn once the window is in.
+    auto welcomeIn = [&](Step at) {
+        if (Shown(game) == GUIWindowId::kCreatePlayer1)
+            return true;
+        next(at);
+        return false;
+    };
     auto altEnter = [&] { Platform::PostMessageA(game.mHWnd, Platform::WM_SYSKEYDOWN, Platform::VK_RETURN, 1 | 1 << 29); };
     game.mScript = [&](int) {
         if (bound.Stuck(int64_t(step))) {
-            ADD_FAILURE() << "gave up at step " << int(step) << " after " << looks << " looks at the panel, "
-                          << game.mDrawCount - drawsBefore << " frames drawn since the last; the last two apart in "
-                          << apart;
+            ADD_FAILURE() << "gave up at step " << int(step) << " with window " << Shown(game) << " after " << looks
+                          << " looks at the panel, " << game.mDrawCount - drawsBefore
+                          << " frames drawn since the last; the last two apart in " << apart;
             game.RequestShutdown();
             return;
         }
@@ -311,7 +319,7 @@ TEST_P(DesktopFullScreen, ShowsTheWindowsColoursAndThePointerAtOnce)
             return;
         }
         case Step::InWindow:
-            if (!settled(10, 1000) || !steady(&window))
+            if (!welcomeIn(step) || !settled(10, 1000) || !steady(&window))
                 return;
             lookForPointer("in the window");
             altEnter();
@@ -322,7 +330,7 @@ TEST_P(DesktopFullScreen, ShowsTheWindowsColoursAndThePointerAtOnce)
                 next(Step::FullScreen);
             return;
         case Step::FullScreen:
-            if (!settled(10, 2000) || !steady(&fullScreen))
+            if (!welcomeIn(step) || !settled(10, 2000) || !steady(&fullScreen))
                 return;
             lookForPointer("full screen");
             altEnter();
