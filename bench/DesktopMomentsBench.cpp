@@ -1,7 +1,8 @@
 // The moments a person waits for on the desktop, on the program itself: from
 // the start to the first picture, from a second start to the first copy in
-// front, from SIGTERM or the X server's loss to the end, and from a fault to
-// the whole crash report and its window. Each run starts an X server, folders
+// front or, beside a copy that never answers, to its box, from SIGTERM or the
+// X server's loss to the end, and from a fault to the whole crash report and
+// its window. Each run starts an X server, folders
 // and a game of its own through the desktop tests' session, and tells each
 // moment by what the game did: its window and picture on the server, its log
 // lines, its end.
@@ -198,6 +199,41 @@ void BM_SecondStartToFront(benchmark::State& state)
     CountLoad(state);
 }
 
+// The game stopped for good (it takes a start's notice and never answers): a
+// start, until its box says that the game shows no window.
+void BM_StartBesideAStoppedGameToItsBox(benchmark::State& state)
+{
+    for (auto _ : state) {
+        GameSession session;
+        if (!session.Begin(state))
+            return;
+        const PlatformTest::XConnection connection;
+        Display* x = connection.get();
+        if (!x) {
+            session.Failed(state, "the X server could not be reached");
+            return;
+        }
+        ::kill(session.Game(), SIGSTOP);
+        const auto started = Clock::now();
+        const pid_t start = session.LaunchAnother("start.txt");
+        if (start <= 0) {
+            session.Failed(state, "no second start");
+            return;
+        }
+        const bool shown = Until([&] { return AppTest::ShownWindowTitled(x, "FATAL ERROR") != None; });
+        const double took = SecondsSince(started);
+        ::kill(-start, SIGKILL);
+        GameSession::EndOf(start);
+        ::kill(session.Game(), SIGCONT);
+        if (!shown) {
+            session.Failed(state, "the start showed no box");
+            return;
+        }
+        state.SetIterationTime(took);
+    }
+    CountLoad(state);
+}
+
 // Until the game, at its title, ends as on a quit after what ends it.
 void MeasureEnd(benchmark::State& state, const std::function<void(GameSession&)>& end)
 {
@@ -272,6 +308,7 @@ void Moment(benchmark::internal::Benchmark* moment)
 
 BENCHMARK(BM_StartToTitle)->Apply(Moment);
 BENCHMARK(BM_SecondStartToFront)->Apply(Moment);
+BENCHMARK(BM_StartBesideAStoppedGameToItsBox)->Apply(Moment);
 BENCHMARK(BM_SigtermToEnd)->Apply(Moment);
 BENCHMARK(BM_ServerLossToEnd)->Apply(Moment);
 BENCHMARK(BM_FaultToCrashWindow)->Apply(Moment);
