@@ -65,7 +65,12 @@ bool Until(const std::function<bool()>& holds)
 // framework's messages and ends the run as an error.
 class GameSession : public AppTest::DesktopSession {
 public:
-    ~GameSession() override { TearDown(); }
+    // The connection goes while its server is there.
+    ~GameSession() override
+    {
+        mConnection.reset();
+        TearDown();
+    }
 
     // Starts the server and the game and waits for the game's first picture;
     // false, the run ended as an error, when either failed.
@@ -81,12 +86,30 @@ public:
         return Fine(state, "the game showed no title");
     }
 
+    // A connection to the session's X server; null, the run ended as an
+    // error, where it cannot be made.
+    Display* Connect(benchmark::State& state)
+    {
+        mConnection.emplace();
+        if (!mConnection->get())
+            Failed(state, "the X server could not be reached");
+        return mConnection->get();
+    }
+
     Clock::time_point Started() const { return mBegun; }
     Clock::time_point Title() const { return mTitle; }
     pid_t Game() const { return mGame; }
     PrivateXServer& Server() { return *mServer; }
     std::string Report() const { return LumoTest::ReadFile(mFolder / "program/crash.txt"); }
-    pid_t LaunchAnother(const std::string& output) { return Launch(mRuntime, output); }
+    // A second start, its output in "start.txt"; -1, the run ended as an
+    // error, where there is none.
+    pid_t StartAnother(benchmark::State& state)
+    {
+        const pid_t start = Launch(mRuntime, "start.txt");
+        if (start <= 0)
+            Failed(state, "no second start");
+        return start;
+    }
     using DesktopSession::GameLog;
 
     // How the process ended, the moment it did; nothing after a hang.
@@ -139,6 +162,7 @@ private:
     const LumoTest::ScopedVariable mHome{"HOME", mFolder.Path().c_str()};
     Clock::time_point mBegun;
     Clock::time_point mTitle;
+    std::optional<PlatformTest::XConnection> mConnection;
 };
 
 // The machine's load beside each figure.
@@ -168,22 +192,17 @@ void BM_SecondStartToFront(benchmark::State& state)
         GameSession session;
         if (!session.Begin(state))
             return;
-        const PlatformTest::XConnection connection;
-        Display* x = connection.get();
-        if (!x) {
-            session.Failed(state, "the X server could not be reached");
+        Display* x = session.Connect(state);
+        if (!x)
             return;
-        }
         const Window game = AppTest::ShownWindowOf(x, session.Game());
         const Window cover = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 300, 300, 0, 0, 0);
         XMapRaised(x, cover);
         XSync(x, False);
         const auto started = Clock::now();
-        const pid_t start = session.LaunchAnother("start.txt");
-        if (start <= 0) {
-            session.Failed(state, "no second start");
+        const pid_t start = session.StartAnother(state);
+        if (start <= 0)
             return;
-        }
         const std::optional<int> status = GameSession::EndOf(start);
         if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
             ::kill(-start, SIGKILL);
@@ -207,19 +226,14 @@ void BM_StartBesideAStoppedGameToItsBox(benchmark::State& state)
         GameSession session;
         if (!session.Begin(state))
             return;
-        const PlatformTest::XConnection connection;
-        Display* x = connection.get();
-        if (!x) {
-            session.Failed(state, "the X server could not be reached");
+        Display* x = session.Connect(state);
+        if (!x)
             return;
-        }
         ::kill(session.Game(), SIGSTOP);
         const auto started = Clock::now();
-        const pid_t start = session.LaunchAnother("start.txt");
-        if (start <= 0) {
-            session.Failed(state, "no second start");
+        const pid_t start = session.StartAnother(state);
+        if (start <= 0)
             return;
-        }
         const bool shown = Until([&] { return AppTest::ShownWindowTitled(x, "FATAL ERROR") != None; });
         const double took = SecondsSince(started);
         ::kill(-start, SIGKILL);

@@ -190,17 +190,7 @@ TEST_F(QuitAndStart, AStartMadeWhileTheGameQuitsRunsOnceItHasEnded)
     ASSERT_TRUE(ended) << "the game still runs; its output:\n" << Output();
     EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << "status " << *ended << "; output:\n" << Output();
 
-    // The start is the game now.
-    mGame = start;
-    mOutput = "start.txt";
-    ASSERT_NO_FATAL_FAILURE(AwaitTitle()) << "the log:\n" << GameLog();
-    const std::string log = GameLog();
-    EXPECT_NE(log.find("The copy that holds the instance lock took no notice of this start: waiting for it to end, "
-                       "up to 20 s from the first notice"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("The copy that held the instance lock has ended: this start runs"), std::string::npos)
-        << log;
+    ExpectTheWaitingStartToRun(start, "start.txt");
     ::kill(start, SIGTERM);
     ExpectCleanEnd();
 }

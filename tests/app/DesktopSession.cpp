@@ -343,6 +343,19 @@ void DesktopSession::AwaitTitle()
     ASSERT_NE(Settings().find("\"InProgress\"=dword:1"), std::string::npos) << "output:\n" << Output();
 }
 
+void DesktopSession::ExpectTheWaitingStartToRun(pid_t start, const std::string& output)
+{
+    mGame = mGroup = start;
+    mOutput = output;
+    ASSERT_NO_FATAL_FAILURE(AwaitTitle()) << "the log:\n" << GameLog();
+    const std::string log = GameLog();
+    EXPECT_NE(log.find("The copy that holds the instance lock took no notice of this start: waiting for it to end, "
+                       "up to 20 s from the first notice"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("The copy that held the instance lock has ended: this start runs"), std::string::npos) << log;
+}
+
 std::vector<pid_t> DesktopSession::GroupLeft() const
 {
     std::vector<pid_t> left;

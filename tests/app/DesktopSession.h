@@ -99,6 +99,9 @@ protected:
     // The game at its title, drawn in its own window (not what an earlier
     // copy left on the screen), its settings marked as in use.
     void AwaitTitle();
+    // A start that waited for the game to end is the game now: at its title,
+    // its log saying that it waited and then ran.
+    void ExpectTheWaitingStartToRun(pid_t start, const std::string& output);
     // The processes of the game's group that have not ended (its children
     // that it left behind among them).
     std::vector<pid_t> GroupLeft() const;
