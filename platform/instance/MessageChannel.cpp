@@ -1,4 +1,4 @@
-#include "platform/windows/MessageChannel.h"
+#include "platform/instance/MessageChannel.h"
 
 #include "platform/process/EndSessionSignal.h"
 #include "platform/process/Log.h"
@@ -124,8 +124,8 @@ std::unique_ptr<MessageChannel> MessageChannel::Listen(int folder, const std::st
     return nullptr;
 }
 
-bool MessageChannel::Send(int folder, const std::string& file, const std::string& name, WPARAM wParam,
-                          LPARAM lParam, Deadline deadline)
+bool MessageChannel::Send(int folder, const std::string& file, const std::string& name, uintptr_t wParam,
+                          intptr_t lParam, Deadline deadline)
 {
     sockaddr_un address;
     struct stat about;
@@ -194,7 +194,7 @@ void MessageChannel::Receive(const std::function<bool(const std::string&)>& know
             int64_t l;
             std::memcpy(&w, message, sizeof(w));
             std::memcpy(&l, message + sizeof(w), sizeof(l));
-            arrival = Arrival{std::string(message + kHeader, size_t(got) - kHeader), WPARAM(w), LPARAM(l)};
+            arrival = Arrival{std::string(message + kHeader, size_t(got) - kHeader), uintptr_t(w), intptr_t(l)};
         }
         if (!arrival.name.empty() && knows(arrival.name)) {
             mReceived.push_back(arrival);

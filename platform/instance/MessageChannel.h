@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/windows/WindowTypes.h"
-
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,8 +21,8 @@ class MessageChannel {
 public:
     struct Arrival {
         std::string name;
-        WPARAM wParam;
-        LPARAM lParam;
+        uintptr_t wParam;
+        intptr_t lParam;
     };
 
     // Listens at the file name in the folder in place of a socket left there;
@@ -35,7 +34,7 @@ public:
     // true only when the listener took the message (false for no socket,
     // nobody listening, a listener that closed it unanswered, no answer in
     // time, or an end-session signal meanwhile: the sender is on its way out).
-    static bool Send(int folder, const std::string& file, const std::string& name, WPARAM wParam, LPARAM lParam,
+    static bool Send(int folder, const std::string& file, const std::string& name, uintptr_t wParam, intptr_t lParam,
                      std::chrono::steady_clock::time_point deadline);
 
     // Stops listening, removes the socket, and leaves every message received
