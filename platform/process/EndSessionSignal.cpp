@@ -57,11 +57,19 @@ void OnSignal(int number)
 
 void WatchEndSessionSignals()
 {
+    // A forked process that watches counts its own signals, and wakes its own
+    // waits alone: the pipe it was forked with wakes its parent's.
+    if (gWatcher.load() != ::getpid()) {
+        gEnding.store(false);
+        for (int& end : gWake) {
+            if (end >= 0)
+                ::close(end);
+            end = -1;
+        }
+    }
     if (gWake[0] < 0 && ::pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0)
         gWake[0] = gWake[1] = -1;
-    // A forked process that watches counts its own signals.
-    if (gWatcher.exchange(::getpid()) != ::getpid())
-        gEnding.store(false);
+    gWatcher.store(::getpid());
     struct sigaction action = {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -53,6 +54,24 @@ TEST(EndSessionSignal, ASecondTerminationOrInterruptEndsTheProgramAtOnce)
             EXPECT_EQ(end.exitCode, kOutlived);
         }
     }
+}
+
+// A forked process that watches, as a test's child does, keeps its signals
+// to itself: the program's own waits go on.
+TEST(EndSessionSignal, AForkedWatchersSignalWakesNoWaitOfItsParent)
+{
+    WatchEndSessionSignals();
+    LumoTest::TempFolder folder;
+    const LumoTest::ChildEnd end = LumoTest::RunInChild(folder.Path(), [] {
+        WatchEndSessionSignals();
+        ::raise(SIGTERM);
+        pollfd wake = {EndSessionWakeDescriptor(), POLLIN, 0};
+        ::_exit(EndSessionSignalled() && ::poll(&wake, 1, 0) == 1 ? kOutlived : 0);
+    });
+    EXPECT_EQ(end.exitCode, kOutlived);
+    EXPECT_FALSE(EndSessionSignalled());
+    pollfd wake = {EndSessionWakeDescriptor(), POLLIN, 0};
+    EXPECT_EQ(::poll(&wake, 1, 0), 0);
 }
 
 } // namespace
