@@ -23,7 +23,7 @@ namespace Platform {
 // the runtime folder's real path, however that folder is named.
 //
 // The holder listens on the socket "<name>.sock" beside the lock for what
-// later starts hand over to it.
+// later starts hand over to it, until it lets go of the lock or faults.
 HANDLE CreateMutexA(const char* name, bool* alreadyExists);
 bool CloseHandle(HANDLE mutex);
 

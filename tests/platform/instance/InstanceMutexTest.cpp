@@ -1,4 +1,7 @@
 #include "platform/instance/InstanceMutex.h"
+#include "platform/process/Clock.h"
+#include "platform/process/CrashSignals.h"
+#include "platform/process/EndSessionSignal.h"
 #include "tests/platform/instance/TakingHolder.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/HangBound.h"
@@ -13,13 +16,17 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <future>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Platform;
@@ -511,6 +518,196 @@ TEST(InstanceMutex, AStartFindsTheGameInARefusedRuntimeFolderHoweverItIsNamed)
         }
     });
     EXPECT_EQ(end.exitCode, 0);
+}
+
+
+// A socket connected to the holder's in the runtime folder, that sends nothing.
+int ConnectSilently(const std::string& runtime)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const std::string path = LockFolderIn(runtime) + "/Zentrova_Mutex.sock";
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << std::strerror(errno);
+    return fd;
+}
+
+bool Knows(const std::string&) { return true; }
+
+// Silent connections (a program that connects and sends nothing, or one
+// too slow to) fill every place a start could wait in. Each is closed once
+// a second has passed without a whole notice, which the log says once, and
+// a start then hands over as ever. In a child: the log says it once for the
+// process.
+TEST(InstanceMutex, ConnectionsThatSendNothingHoldNoPlaceAStartNeeds)
+{
+    LumoTest::TempFolder folder;
+    ScopedVariable runtime("XDG_RUNTIME_DIR", folder.Path().c_str());
+    const LumoTest::ChildEnd end = LumoTest::RunInChild(folder.Path(), [&] {
+        FakeClock clock;
+        const ScopedClock installed(&clock);
+        const LumoTest::LoggedLines logged;
+        bool exists = true;
+        HANDLE game = CreateMutexA("Zentrova/Mutex", &exists);
+        EXPECT_FALSE(exists);
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            std::vector<int> silent;
+            for (int i = 0; i < 64; ++i) {
+                silent.push_back(ConnectSilently(folder.Path()));
+                EXPECT_TRUE(TakeHandedOver(Knows).empty());
+            }
+            clock.AdvanceMillis(1000);
+            HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
+            EXPECT_TRUE(exists);
+            {
+                PlatformTest::TakingHolder holder;
+                EXPECT_TRUE(HandOverToHolders("notifyzentrova", 0, 0, LumoTest::kHangBoundMillis));
+                EXPECT_EQ(holder.Taken().size(), 1u);
+            }
+            const auto stillOpen = [](int fd) {
+                char any = 0;
+                return ::recv(fd, &any, 1, MSG_DONTWAIT) != 0;
+            };
+            EXPECT_EQ(std::count_if(silent.begin(), silent.end(), stillOpen), 0);
+            for (int fd : silent)
+                ::close(fd);
+            CloseHandle(start);
+        }
+        const std::vector<std::string> lines = logged.Lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "Closed connections to the instance lock's socket that sent no whole notice within 1 s"),
+                  1)
+            << logged.Text();
+        CloseHandle(game);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    });
+    EXPECT_FALSE(end.timedOut);
+    EXPECT_EQ(end.exitCode, 0);
+}
+
+// A start whose notice the holder took and never answers gives up at its
+// bound, or at once when the session ends, while the holder still keeps the
+// notice. In a child: the signal marks the process as ending for good.
+TEST(InstanceMutex, AStartThatIsNeverAnsweredGivesUpAtItsBoundOrAtTheSessionsEnd)
+{
+    const struct {
+        const char* what;
+        uint32_t boundMillis;
+        bool sessionEnds;
+    } cases[] = {
+        {"the bound passes", 200, false},
+        // A bound the test never waits for.
+        {"the session ends", 2 * LumoTest::kHangBoundMillis, true},
+    };
+    LumoTest::TempFolder folder;
+    ScopedVariable runtime("XDG_RUNTIME_DIR", folder.Path().c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LumoTest::ChildEnd end = LumoTest::RunInChild(folder.Path(), [&] {
+            WatchEndSessionSignals();
+            bool exists = true;
+            HANDLE game = CreateMutexA("Zentrova/Mutex", &exists);
+            HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
+            EXPECT_TRUE(exists);
+            std::future<bool> told = std::async(std::launch::async, [&] {
+                return HandOverToHolders("notifyzentrova", 0, 0, c.boundMillis);
+            });
+            size_t taken = 0;
+            const LumoTest::WithinHangBound waiting;
+            while (taken == 0 && waiting())
+                taken += TakeHandedOver(Knows).size();
+            EXPECT_EQ(taken, 1u);
+            if (c.sessionEnds)
+                std::raise(SIGTERM);
+            EXPECT_EQ(told.wait_for(LumoTest::kHangBound), std::future_status::ready);
+            // Lets a start that waits on go.
+            RefuseHandOvers();
+            EXPECT_FALSE(told.get());
+            CloseHandle(start);
+            CloseHandle(game);
+            ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+        });
+        EXPECT_FALSE(end.timedOut);
+        EXPECT_EQ(end.exitCode, 0);
+    }
+}
+
+// The pipes between the test and its faulting holder.
+int gToTest = -1;
+int gFromTest = -1;
+
+// The faulted holder's crash window: up until the test lets it end, asking
+// for time as the window does.
+void CrashWindowUntilTold(const ExceptionRecord&)
+{
+    const char up = 'u';
+    [[maybe_unused]] const ssize_t said = ::write(gToTest, &up, 1);
+    pollfd told = {gFromTest, POLLIN, 0};
+    while (::poll(&told, 1, 1000) == 0)
+        ExtendCrashDeadline(15);
+}
+
+// A holder that faults refuses every start at once, also one whose notice
+// it took: a start made while its crash window is up finds no socket, and
+// waits for the holder to end as for any quit.
+TEST(InstanceMutex, AHolderThatFaultsRefusesStartsAtOnceWhileItsCrashWindowIsUp)
+{
+    LumoTest::TempFolder folder;
+    ScopedVariable runtime("XDG_RUNTIME_DIR", folder.Path().c_str());
+    int toTest[2];
+    int fromTest[2];
+    ASSERT_EQ(::pipe2(toTest, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(fromTest, O_CLOEXEC), 0);
+    gToTest = toTest[1];
+    gFromTest = fromTest[0];
+    const auto heard = [&](char word) {
+        pollfd from = {toTest[0], POLLIN, 0};
+        char got = 0;
+        return ::poll(&from, 1, int(LumoTest::kHangBoundMillis)) == 1 && ::read(toTest[0], &got, 1) == 1 &&
+               got == word;
+    };
+    const std::string socket = LockFolderIn(folder.Path()) + "/Zentrova_Mutex.sock";
+    const LumoTest::ChildEnd end = LumoTest::RunInChild(
+        folder.Path(),
+        [&] {
+            SetUnhandledExceptionFilter(CrashWindowUntilTold, nullptr);
+            bool exists = true;
+            // Held until the fault ends the child.
+            [[maybe_unused]] HANDLE game = CreateMutexA("Zentrova/Mutex", &exists);
+            // The child's own failures go unseen: what it does shows in the test's.
+            const char holding = exists ? 'x' : 'h';
+            [[maybe_unused]] const ssize_t said = ::write(gToTest, &holding, 1);
+            const LumoTest::WithinHangBound waiting;
+            while (TakeHandedOver(Knows).empty() && waiting())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::raise(SIGSEGV);
+        },
+        [&](pid_t) {
+            ASSERT_TRUE(heard('h'));
+            bool exists = false;
+            HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
+            EXPECT_TRUE(exists);
+            std::future<bool> told = std::async(std::launch::async, [] {
+                return HandOverToHolders("notifyzentrova", 0, 0, LumoTest::kHangBoundMillis);
+            });
+            EXPECT_TRUE(heard('u'));
+            EXPECT_EQ(told.wait_for(LumoTest::kHangBound), std::future_status::ready);
+            EXPECT_EQ(WaitForSingleObject(start, 0), WAIT_TIMEOUT) << "the holder ended first";
+            EXPECT_FALSE(IsSocket(socket));
+            EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0, LumoTest::kHangBoundMillis));
+            EXPECT_EQ(WaitForSingleObject(start, 0), WAIT_TIMEOUT) << "the holder ended first";
+            const char over = 'o';
+            EXPECT_EQ(::write(fromTest[1], &over, 1), 1);
+            EXPECT_FALSE(told.get());
+            EXPECT_EQ(WaitForSingleObject(start, LumoTest::kHangBoundMillis), WAIT_OBJECT_0);
+            CloseHandle(start);
+        });
+    for (int fd : {toTest[0], toTest[1], fromTest[0], fromTest[1]})
+        ::close(fd);
+    EXPECT_FALSE(end.timedOut);
+    EXPECT_EQ(end.signal, SIGSEGV);
 }
 
 } // namespace
