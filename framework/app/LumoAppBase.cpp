@@ -26,7 +26,7 @@
 #include "platform/windows/Cursor.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/storage/Folders.h"
-#include "platform/process/InstanceMutex.h"
+#include "platform/instance/InstanceMutex.h"
 #include "platform/windows/Messages.h"
 #include "platform/process/Process.h"
 #include "platform/storage/Registry.h"

@@ -10,7 +10,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/process/Clock.h"
 #include "platform/process/EndSessionSignal.h"
-#include "platform/process/InstanceMutex.h"
+#include "platform/instance/InstanceMutex.h"
 #include "platform/windows/Messages.h"
 #include "platform/process/Process.h"
 

@@ -4,12 +4,13 @@
 #include "framework/core/StringUtils.h"
 #include "framework/display/DDInterface.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/instance/HandOverWatch.h"
+#include "platform/instance/InstanceMutex.h"
 #include "platform/process/Clock.h"
-#include "platform/process/InstanceMutex.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/windows/Dialogs.h"
-#include "platform/windows/HandOverWatch.h"
 #include "platform/windows/Input.h"
+#include "platform/windows/Messages.h"
 #include "platform/windows/Window.h"
 
 #include <cstdio>
@@ -47,7 +48,7 @@ int LumoAppBase::ShowMessageBoxA(const std::string& text, const std::string& cap
         return IDOK;
     }
     EnterPopupMode();
-    const HandOverWatch answering;
+    const HandOverWatch answering(IsWindowMessageRegistered);
     const int answer = MessageBoxA(mHWnd, text.c_str(), caption.c_str(), flags);
     LeavePopupMode();
     return answer;
@@ -60,7 +61,7 @@ int LumoAppBase::ShowMessageBoxW(const std::wstring& text, const std::wstring& c
         return IDOK;
     }
     EnterPopupMode();
-    const HandOverWatch answering;
+    const HandOverWatch answering(IsWindowMessageRegistered);
     const int answer = MessageBoxW(mHWnd, text.c_str(), caption.c_str(), flags);
     LeavePopupMode();
     return answer;

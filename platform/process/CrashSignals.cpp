@@ -47,6 +47,7 @@ bool gInstalled = false;
 std::atomic<ExceptionFilter> gFilter{nullptr};
 std::atomic<SignalSafeReport> gFirstReport{nullptr};
 std::atomic<bool> gOwnProcess{false};
+std::atomic<FaultAction> gFaultAction{nullptr};
 
 ExceptionRecord gRecord;
 std::atomic<bool> gHandling{false};
@@ -212,6 +213,8 @@ void OnFatalSignal(int signal, siginfo_t* info, void* raw)
     const bool handOver = gFilter.load() && gReporterThreadId.load() != 0 && self != gReporterThreadId.load();
     if (handOver)
         ::sem_post(&gWake);
+    if (FaultAction action = gFaultAction.load())
+        action();
     ReadContext(raw, &gRecord.Context);
     gRecord.ExceptionAddress = gRecord.Context.Rip;
     gRecord.ExceptionCode = ExceptionCodeOf(signal, info, gRecord.Context.Rsp);
@@ -347,6 +350,8 @@ ExceptionFilter SetUnhandledExceptionFilter(ExceptionFilter filter, SignalSafeRe
         Install();
     return previous;
 }
+
+void SetFaultAction(FaultAction action) { gFaultAction = action; }
 
 void RemoveUnhandledExceptionFilter()
 {

@@ -58,6 +58,13 @@ using SignalSafeReport = void (*)(const ExceptionRecord& record);
 // hangs, say on a lock the faulting thread held, cannot keep the process alive.
 using ExceptionFilter = void (*)(const ExceptionRecord& record);
 
+// Runs at the first fault before any report, whatever filter is installed,
+// and must be safe in a signal handler: what must stop at once when the
+// process faults.
+using FaultAction = void (*)();
+// Sets the one fault action (null for none).
+void SetFaultAction(FaultAction action);
+
 // Installs the handler for the first time, or swaps the filters; returns the
 // previous filter (null when there was none). With ownProcess, the report is
 // made by a reporter process (CrashReporterProcess.h): the filter runs once

@@ -120,6 +120,8 @@ uint32_t RegisterWindowMessageA(const char* name)
     return System().RegisterMessage(name);
 }
 
+bool IsWindowMessageRegistered(const std::string& name) { return System().IsRegistered(name); }
+
 uintptr_t SetTimer(HWND window, uintptr_t id, uint32_t periodMs)
 {
     if (!IsWindow(window))

@@ -4,6 +4,7 @@
 #include "platform/windows/WindowTypes.h"
 
 #include <cstdint>
+#include <string>
 
 // The message queue in its Win32 shape.
 namespace Platform {
@@ -39,6 +40,9 @@ LRESULT DefWindowProcA(HWND window, uint32_t message, WPARAM wParam, LPARAM lPar
 // A message id between 0xC000 and 0xFFFF, the same for every use of the name
 // (compared without regard to case); 0 when the ids run out.
 uint32_t RegisterWindowMessageA(const char* name);
+// Whether this process registered the name: what another start hands over by
+// any other name means nothing to it.
+bool IsWindowMessageRegistered(const std::string& name);
 
 // WM_TIMER with wParam = id about every period (at least 10 ms); a second
 // call with the same window and id restarts the timer. Returns the id, or 0.

@@ -4,7 +4,7 @@
 #include "platform/display/DirectDrawSurface.h"
 #include "platform/process/EndSessionSignal.h"
 #include "platform/backends/headless/HeadlessBackend.h"
-#include "platform/process/InstanceMutex.h"
+#include "platform/instance/InstanceMutex.h"
 #include "platform/process/Log.h"
 #include "platform/process/Process.h"
 #include "platform/backends/sdl/SdlBackend.h"

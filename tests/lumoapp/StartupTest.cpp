@@ -1,5 +1,5 @@
 #include "tests/lumoapp/AppFixture.h"
-#include "tests/platform/process/TakingHolder.h"
+#include "tests/platform/instance/TakingHolder.h"
 #include "tests/support/LoggedLines.h"
 #include "tests/support/ScopedVariable.h"
 
@@ -7,7 +7,7 @@
 #include "framework/display/DDInterface.h"
 #include "platform/display/DirectXResults.h"
 #include "platform/display/DisplayDesktop.h"
-#include "platform/process/InstanceMutex.h"
+#include "platform/instance/InstanceMutex.h"
 #include "platform/process/Modules.h"
 #include "platform/storage/LogFile.h"
 #include "platform/windows/Messages.h"

@@ -1,12 +1,12 @@
 #include "tests/lumoapp/AppFixture.h"
-#include "tests/platform/process/TakingHolder.h"
+#include "tests/platform/instance/TakingHolder.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/HangBound.h"
 
 #include "framework/core/UserDataFolder.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/instance/InstanceMutex.h"
 #include "platform/process/EndSessionSignal.h"
-#include "platform/process/InstanceMutex.h"
 #include "platform/storage/Files.h"
 #include "platform/windows/Messages.h"
 

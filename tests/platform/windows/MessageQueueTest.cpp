@@ -2,7 +2,7 @@
 #include "platform/windows/Messages.h"
 #include "platform/process/EndSessionSignal.h"
 #include "platform/process/Process.h"
-#include "platform/process/InstanceMutex.h"
+#include "platform/instance/InstanceMutex.h"
 #include "platform/windows/Window.h"
 #include "tests/platform/windows/WindowFixture.h"
 #include "tests/support/ForkedChild.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/process/InstanceMutex.h"
+#include "platform/instance/InstanceMutex.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/storage/Files.h"
-#include "platform/windows/MessageChannel.h"
+#include "platform/instance/MessageChannel.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,7 +23,7 @@ namespace Platform {
 // the runtime folder's real path, however that folder is named.
 //
 // The holder listens on the socket "<name>.sock" beside the lock for what
-// later starts hand over to it.
+// later starts hand over to it, until it lets go of the lock or faults.
 HANDLE CreateMutexA(const char* name, bool* alreadyExists);
 bool CloseHandle(HANDLE mutex);
 
@@ -52,6 +52,6 @@ void RefuseHandOvers();
 // found held, through a handle still open, and waits up to waitMillis for
 // the holders' answers, less where an end-session signal comes; false when
 // none took it.
-bool HandOverToHolders(const std::string& name, WPARAM wParam, LPARAM lParam, uint32_t waitMillis);
+bool HandOverToHolders(const std::string& name, uintptr_t wParam, intptr_t lParam, uint32_t waitMillis);
 
 } // namespace Platform

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "platform/windows/WindowTypes.h"
-
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Platform {
+
+class PublishedChannel;
 
 // A socket file that carries registered messages, by name with their
 // parameters, to the process listening on it: the holder of an instance lock
@@ -17,13 +18,14 @@ namespace Platform {
 // listener answers that it took the message, or closes unanswered: a sender
 // learns whether its message was taken, not only whether it was sent. The
 // socket is named within a folder held open, so that a folder's path of any
-// length, and a folder put in its place, make no difference.
+// length, and a folder put in its place, make no difference. A process that
+// faults refuses every message at once (PublishedChannel.h).
 class MessageChannel {
 public:
     struct Arrival {
         std::string name;
-        WPARAM wParam;
-        LPARAM lParam;
+        uintptr_t wParam;
+        intptr_t lParam;
     };
 
     // Listens at the file name in the folder in place of a socket left there;
@@ -35,7 +37,7 @@ public:
     // true only when the listener took the message (false for no socket,
     // nobody listening, a listener that closed it unanswered, no answer in
     // time, or an end-session signal meanwhile: the sender is on its way out).
-    static bool Send(int folder, const std::string& file, const std::string& name, WPARAM wParam, LPARAM lParam,
+    static bool Send(int folder, const std::string& file, const std::string& name, uintptr_t wParam, intptr_t lParam,
                      std::chrono::steady_clock::time_point deadline);
 
     // Stops listening, removes the socket, and leaves every message received
@@ -48,7 +50,10 @@ public:
     // a copy of that process made by fork().
     void LetGo();
     // Receives the messages that came whose name the listener knows, kept
-    // for Take; the others are closed unanswered. Each waits for Answer.
+    // for Take; the others are closed unanswered. Each waits for Answer. A
+    // connection that sent no whole message within a second of being taken
+    // in is closed (said once in the log): silent or slow programs hold no
+    // place a start needs.
     void Receive(const std::function<bool(const std::string&)>& knows);
     // The messages received and not yet taken.
     std::vector<Arrival> Take();
@@ -56,13 +61,19 @@ public:
     void Answer();
 
 private:
-    MessageChannel(int socket, int folder, std::string file);
-    void CloseConnections();
+    struct Unread {
+        int connection;
+        uint32_t since; // taken in, on the installed clock
+    };
+
+    MessageChannel(int socket, PublishedChannel* published);
+    // Keeps the messages that came, and the connections whose message did not.
+    void ReadUnread(const std::function<bool(const std::string&)>& knows);
+    void CloseSilent();
 
     int mSocket;
-    int mFolder; // a descriptor of the channel's own
-    std::string mFile;
-    std::vector<int> mUnread;     // connections whose message is yet to come
+    PublishedChannel* mPublished; // owns the descriptors' closing
+    std::vector<Unread> mUnread;  // connections whose message is yet to come
     std::vector<int> mUnanswered; // connections whose message was received
     std::vector<Arrival> mReceived;
 };

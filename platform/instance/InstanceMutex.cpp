@@ -1,4 +1,4 @@
-#include "platform/process/InstanceMutex.h"
+#include "platform/instance/InstanceMutex.h"
 
 #include "platform/storage/Folders.h"
 #include "platform/process/Clock.h"
@@ -367,7 +367,7 @@ void RefuseHandOvers()
         entry.second.channel.reset();
 }
 
-bool HandOverToHolders(const std::string& name, WPARAM wParam, LPARAM lParam, uint32_t waitMillis)
+bool HandOverToHolders(const std::string& name, uintptr_t wParam, intptr_t lParam, uint32_t waitMillis)
 {
     // Waiting for the answers holds nothing a holder in this process needs.
     std::vector<Holder> holders;

@@ -1,5 +1,7 @@
-#include "platform/windows/MessageChannel.h"
+#include "platform/instance/MessageChannel.h"
 
+#include "platform/instance/PublishedChannel.h"
+#include "platform/process/Clock.h"
 #include "platform/process/EndSessionSignal.h"
 #include "platform/process/Log.h"
 
@@ -10,6 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -26,9 +29,12 @@ constexpr size_t kHeader = sizeof(uint64_t) + sizeof(int64_t);
 constexpr size_t kLongestName = 255;
 // What the listener answers for a message it took.
 constexpr char kTaken = 'T';
-// Starts waiting at once beyond this are closed unanswered: no start fills
-// the listener's descriptors.
-constexpr size_t kMostWaiting = 64;
+// A start sends its message as soon as it is connected: a connection silent
+// this long is no start at work.
+constexpr uint32_t kWholeMessageMillis = 1000;
+
+// The log says once for the process that silent connections were closed.
+std::atomic<bool> gToldSilent{false};
 
 // The file in the folder, reached through the folder's descriptor: a short
 // address for the folder's path however long, and always this folder.
@@ -46,13 +52,6 @@ bool AddressOf(int folder, const std::string& file, sockaddr_un* address)
 }
 
 int OpenSocket() { return ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
-
-void CloseAll(std::vector<int>& connections)
-{
-    for (int connection : connections)
-        ::close(connection);
-    connections.clear();
-}
 
 using Deadline = std::chrono::steady_clock::time_point;
 
@@ -86,46 +85,44 @@ bool AnswerCame(int fd, Deadline deadline)
 
 } // namespace
 
-MessageChannel::MessageChannel(int socket, int folder, std::string file)
-    : mSocket(socket), mFolder(folder), mFile(std::move(file))
-{
-}
+MessageChannel::MessageChannel(int socket, PublishedChannel* published) : mSocket(socket), mPublished(published) {}
 
 MessageChannel::~MessageChannel()
 {
-    CloseConnections();
-    if (mSocket >= 0)
-        ::close(mSocket);
-    if (mFolder >= 0) {
-        ::unlinkat(mFolder, mFile.c_str(), 0);
-        ::close(mFolder);
-    }
+    if (mPublished)
+        mPublished->Withdraw(true);
 }
 
 std::unique_ptr<MessageChannel> MessageChannel::Listen(int folder, const std::string& file, const std::string& path)
 {
     sockaddr_un address;
     int fd = -1;
+    std::string why;
     const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (own >= 0 && AddressOf(own, file, &address) && (fd = OpenSocket()) >= 0) {
         // Nobody else makes this socket while the lock is held: one found here
         // was left by a holder that ended (killed, say).
         ::unlinkat(own, file.c_str(), 0);
         if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-            ::listen(fd, int(kMostWaiting)) == 0)
-            return std::unique_ptr<MessageChannel>(new MessageChannel(fd, own, file));
+            ::listen(fd, int(PublishedChannel::kMostConnections)) == 0) {
+            if (PublishedChannel* published = PublishedChannel::Publish(fd, own, file))
+                return std::unique_ptr<MessageChannel>(new MessageChannel(fd, published));
+            ::unlinkat(own, file.c_str(), 0);
+            why = "this process listens for as many as it can";
+        }
     }
-    const int error = errno;
+    if (why.empty())
+        why = std::strerror(errno);
     if (fd >= 0)
         ::close(fd);
     if (own >= 0)
         ::close(own);
-    LogLine("Cannot listen for other starts at \"" + path + "\": " + std::strerror(error));
+    LogLine("Cannot listen for other starts at \"" + path + "\": " + why);
     return nullptr;
 }
 
-bool MessageChannel::Send(int folder, const std::string& file, const std::string& name, WPARAM wParam,
-                          LPARAM lParam, Deadline deadline)
+bool MessageChannel::Send(int folder, const std::string& file, const std::string& name, uintptr_t wParam,
+                          intptr_t lParam, Deadline deadline)
 {
     sockaddr_un address;
     struct stat about;
@@ -151,41 +148,63 @@ bool MessageChannel::Send(int folder, const std::string& file, const std::string
     return taken;
 }
 
-void MessageChannel::CloseConnections()
-{
-    CloseAll(mUnread);
-    CloseAll(mUnanswered);
-}
-
 void MessageChannel::LetGo()
 {
     // Async-signal-safe (a vector's clear frees nothing): the copy may have
     // been forked from a program with threads.
-    CloseConnections();
-    if (mSocket >= 0)
-        ::close(mSocket);
-    if (mFolder >= 0)
-        ::close(mFolder);
+    if (mPublished)
+        mPublished->Withdraw(false);
+    mPublished = nullptr;
+    mUnread.clear();
+    mUnanswered.clear();
     mSocket = -1;
-    mFolder = -1;
 }
 
 void MessageChannel::Receive(const std::function<bool(const std::string&)>& knows)
 {
+    if (!mPublished)
+        return;
+    // What came meanwhile is read before the silent are closed.
+    ReadUnread(knows);
+    CloseSilent();
     int connection;
     while ((connection = ::accept4(mSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0) {
-        if (mUnread.size() + mUnanswered.size() < kMostWaiting)
-            mUnread.push_back(connection);
+        if (mPublished->AddConnection(connection))
+            mUnread.push_back(Unread{connection, GetTickCount()});
         else
             ::close(connection);
     }
-    std::vector<int> unread;
-    for (int fd : mUnread) {
+    ReadUnread(knows);
+}
+
+void MessageChannel::CloseSilent()
+{
+    const uint32_t now = GetTickCount();
+    std::vector<Unread> waiting;
+    bool closed = false;
+    for (const Unread& unread : mUnread) {
+        if (now - unread.since < kWholeMessageMillis) {
+            waiting.push_back(unread);
+            continue;
+        }
+        mPublished->CloseConnection(unread.connection);
+        closed = true;
+    }
+    mUnread.swap(waiting);
+    if (closed && !gToldSilent.exchange(true))
+        LogLine("Closed connections to the instance lock's socket that sent no whole notice within 1 s");
+}
+
+void MessageChannel::ReadUnread(const std::function<bool(const std::string&)>& knows)
+{
+    std::vector<Unread> unread;
+    for (const Unread& waiting : mUnread) {
+        const int fd = waiting.connection;
         char message[kHeader + kLongestName];
         // The whole length even of a message cut short, which is left out.
         const ssize_t got = ::recv(fd, message, sizeof(message), MSG_TRUNC);
         if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
-            unread.push_back(fd);
+            unread.push_back(waiting);
             continue;
         }
         Arrival arrival{};
@@ -194,13 +213,13 @@ void MessageChannel::Receive(const std::function<bool(const std::string&)>& know
             int64_t l;
             std::memcpy(&w, message, sizeof(w));
             std::memcpy(&l, message + sizeof(w), sizeof(l));
-            arrival = Arrival{std::string(message + kHeader, size_t(got) - kHeader), WPARAM(w), LPARAM(l)};
+            arrival = Arrival{std::string(message + kHeader, size_t(got) - kHeader), uintptr_t(w), intptr_t(l)};
         }
         if (!arrival.name.empty() && knows(arrival.name)) {
             mReceived.push_back(arrival);
             mUnanswered.push_back(fd);
         } else {
-            ::close(fd);
+            mPublished->CloseConnection(fd);
         }
     }
     mUnread.swap(unread);
@@ -215,9 +234,11 @@ std::vector<MessageChannel::Arrival> MessageChannel::Take()
 
 void MessageChannel::Answer()
 {
-    for (int fd : mUnanswered)
+    for (int fd : mUnanswered) {
         ::send(fd, &kTaken, 1, MSG_NOSIGNAL);
-    CloseAll(mUnanswered);
+        mPublished->CloseConnection(fd);
+    }
+    mUnanswered.clear();
 }
 
 } // namespace Platform

@@ -1,13 +1,13 @@
-#include "platform/windows/HandOverWatch.h"
+#include "platform/instance/HandOverWatch.h"
 
+#include "platform/instance/InstanceMutex.h"
 #include "platform/process/EndSessionSignal.h"
-#include "platform/process/InstanceMutex.h"
-#include "platform/windows/WindowSystem.h"
 
 #include <pthread.h>
 
 #include <atomic>
 #include <chrono>
+#include <utility>
 
 namespace Platform {
 
@@ -27,7 +27,8 @@ unsigned ForksMade()
 
 } // namespace
 
-HandOverWatch::HandOverWatch() : mForksBefore(ForksMade()), mThread([this] { Watch(); })
+HandOverWatch::HandOverWatch(std::function<bool(const std::string&)> knows)
+    : mKnows(std::move(knows)), mForksBefore(ForksMade()), mThread([this] { Watch(); })
 {
     // Idle before the box's copy is forked.
     std::unique_lock<std::mutex> hold(mMutex);
@@ -51,7 +52,7 @@ void HandOverWatch::Watch()
     mWake.notify_all();
     while (!mWake.wait_for(hold, kLookEvery, [this] { return mStop; })) {
         if (ForksMade() != mForksBefore && !EndSessionSignalled())
-            AnswerHandedOverMeanwhile([](const std::string& name) { return WindowSystem::Current().IsRegistered(name); });
+            AnswerHandedOverMeanwhile(mKnows);
     }
 }
 
