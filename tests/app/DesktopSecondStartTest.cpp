@@ -218,8 +218,10 @@ TEST_F(SecondStart, AStartGivesUpOnAStoppedGameWithinItsBound)
     ASSERT_TRUE(SignalGame(SIGSTOP));
     const PlatformTest::XConnection connection;
     ASSERT_NE(connection.get(), nullptr);
-    // Past the start's 20 s, short of what answers that never come would add.
-    ExpectTheBox(connection.get(), mRuntime, std::chrono::seconds(90));
+    // Only a hang reaches ten times the start's own bound of 20 s. How soon
+    // the box comes is measured in bench/; that the bound counts from the
+    // first notice is held on the fake clock in the framework's tests.
+    ExpectTheBox(connection.get(), mRuntime, 10 * std::chrono::seconds(20));
     EXPECT_NE((StartOutput() + GameLog())
                   .find("The copy that holds the instance lock took no notice of this start: waiting for it to end, "
                         "up to 20 s from the first notice"),

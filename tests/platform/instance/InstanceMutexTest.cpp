@@ -650,8 +650,9 @@ void CrashWindowUntilTold(const ExceptionRecord&)
 }
 
 // A holder that faults refuses every start at once, also one whose notice
-// it took: a start made while its crash window is up finds no socket, and
-// waits for the holder to end as for any quit.
+// it took and one still queued for it to take: a start made while its crash
+// window is up finds no socket, and waits for the holder to end as for any
+// quit.
 TEST(InstanceMutex, AHolderThatFaultsRefusesStartsAtOnceWhileItsCrashWindowIsUp)
 {
     LumoTest::TempFolder folder;
@@ -682,7 +683,13 @@ TEST(InstanceMutex, AHolderThatFaultsRefusesStartsAtOnceWhileItsCrashWindowIsUp)
             const LumoTest::WithinHangBound waiting;
             while (TakeHandedOver(Knows).empty() && waiting())
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            std::raise(SIGSEGV);
+            // Takes nothing more: what comes now stays queued.
+            const char took = 't';
+            [[maybe_unused]] const ssize_t told = ::write(gToTest, &took, 1);
+            pollfd fault = {gFromTest, POLLIN, 0};
+            char word = 0;
+            if (::poll(&fault, 1, int(LumoTest::kHangBoundMillis)) == 1 && ::read(gFromTest, &word, 1) == 1)
+                std::raise(SIGSEGV);
         },
         [&](pid_t) {
             ASSERT_TRUE(heard('h'));
@@ -692,8 +699,17 @@ TEST(InstanceMutex, AHolderThatFaultsRefusesStartsAtOnceWhileItsCrashWindowIsUp)
             std::future<bool> told = std::async(std::launch::async, [] {
                 return HandOverToHolders("notifyzentrova", 0, 0, LumoTest::kHangBoundMillis);
             });
+            ASSERT_TRUE(heard('t'));
+            const int queued = ConnectSilently(folder.Path());
+            const char fault = 'f';
+            EXPECT_EQ(::write(fromTest[1], &fault, 1), 1);
             EXPECT_TRUE(heard('u'));
             EXPECT_EQ(told.wait_for(LumoTest::kHangBound), std::future_status::ready);
+            pollfd hungUp = {queued, POLLIN, 0};
+            char any = 0;
+            EXPECT_TRUE(::poll(&hungUp, 1, 0) == 1 && ::recv(queued, &any, 1, MSG_DONTWAIT) == 0)
+                << "a start queued for the holder was left waiting";
+            ::close(queued);
             EXPECT_EQ(WaitForSingleObject(start, 0), WAIT_TIMEOUT) << "the holder ended first";
             EXPECT_FALSE(IsSocket(socket));
             EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0, LumoTest::kHangBoundMillis));
