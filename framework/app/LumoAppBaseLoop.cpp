@@ -9,7 +9,6 @@
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/process/Clock.h"
-#include "platform/process/EndSessionSignal.h"
 #include "platform/instance/InstanceMutex.h"
 #include "platform/windows/Messages.h"
 #include "platform/process/Process.h"
@@ -63,7 +62,7 @@ bool LumoAppBase::PumpAndStep(bool* updated)
             mStepState = 1;
             // A start's notice is taken once all that came before it has been
             // dealt with: a quit asked for before it has begun, and refused it.
-            if (!mShutdown && !EndSessionSignalled())
+            if (!mShutdown)
                 AnswerHandedOver();
         }
     } else if (mDemoDialogOpen) {

@@ -2,6 +2,7 @@
 
 #include "platform/storage/Folders.h"
 #include "platform/process/Clock.h"
+#include "platform/process/EndSessionSignal.h"
 #include "platform/process/Log.h"
 
 #include <fcntl.h>
@@ -354,6 +355,11 @@ void AnswerHandedOverMeanwhile(const std::function<bool(const std::string&)>& kn
 void AnswerHandedOver()
 {
     std::lock_guard<std::mutex> hold(gMutex);
+    const auto waiting = [](const auto& entry) { return entry.second.channel && entry.second.channel->Unanswered(); };
+    // A quit asked for before the answer comes first, also one whose signal
+    // no thread has taken yet: the start then learns that it was not taken.
+    if (std::none_of(gHandles.begin(), gHandles.end(), waiting) || EndSessionSignalSent())
+        return;
     for (auto& entry : gHandles) {
         if (entry.second.channel)
             entry.second.channel->Answer();

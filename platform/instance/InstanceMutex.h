@@ -39,7 +39,8 @@ uint32_t WaitForSingleObject(HANDLE mutex, uint32_t milliseconds);
 // What later starts handed over to the locks this process holds, of the
 // names it knows; each start waits for AnswerHandedOver.
 std::vector<MessageChannel::Arrival> TakeHandedOver(const std::function<bool(const std::string&)>& knows);
-// Tells every start whose message was taken so far that it was.
+// Tells every start whose message was taken so far that it was; none while
+// an end-session signal came or waits to be taken: their quit comes first.
 void AnswerHandedOver();
 // Receives what starts hand over, of the names it knows, and answers that it
 // was taken, keeping it for the next TakeHandedOver: for a program at work

@@ -59,6 +59,8 @@ public:
     std::vector<Arrival> Take();
     // Tells the sender of each message received so far that it was taken.
     void Answer();
+    // Whether a message received waits for Answer.
+    bool Unanswered() const { return !mUnanswered.empty(); }
 
 private:
     struct Unread {

@@ -10,6 +10,10 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace Platform {
 
@@ -81,6 +85,22 @@ void WatchEndSessionSignals()
 bool TakeEndSessionSignal() { return gPending.exchange(false); }
 
 bool EndSessionSignalled() { return gSignalled.load(); }
+
+bool EndSessionSignalSent()
+{
+    if (EndSessionSignalled())
+        return true;
+    std::ifstream status("/proc/self/status");
+    const uint64_t ending = 1ULL << (SIGINT - 1) | 1ULL << (SIGTERM - 1) | 1ULL << (SIGHUP - 1);
+    for (std::string line; std::getline(status, line);) {
+        // The process's own, and this thread's.
+        if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0) {
+            if (std::strtoull(line.c_str() + 7, nullptr, 16) & ending)
+                return true;
+        }
+    }
+    return EndSessionSignalled();
+}
 
 int EndSessionWakeDescriptor() { return gWake[0]; }
 

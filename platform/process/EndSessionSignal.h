@@ -19,6 +19,12 @@ bool TakeEndSessionSignal();
 // True for good once a signal came: the program is on its way out.
 bool EndSessionSignalled();
 
+// True also while such a signal, sent to the process, waits for one of its
+// threads to take it: on a busy machine that may take a while, and what the
+// program was about to do for others is then no longer its to do. Reads
+// /proc: not for every frame.
+bool EndSessionSignalSent();
+
 // Readable for good once a signal came, for a wait that polls to end with
 // the session; -1 before WatchEndSessionSignals, which poll passes over.
 int EndSessionWakeDescriptor();

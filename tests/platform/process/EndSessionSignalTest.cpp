@@ -74,4 +74,22 @@ TEST(EndSessionSignal, ASignalToAWatchingCopyWakesOnlyThatCopy)
     EXPECT_FALSE(EndSessionSignalled());
 }
 
+// A signal sent to end the program counts from the moment it is sent, before
+// any thread has taken it: here no thread may take it yet.
+TEST(EndSessionSignal, ASignalCountsAsSentBeforeAThreadTakesIt)
+{
+    LumoTest::TempFolder folder;
+    const LumoTest::ChildEnd end = LumoTest::RunInChild(folder.Path(), [] {
+        WatchEndSessionSignals();
+        sigset_t ending;
+        sigemptyset(&ending);
+        sigaddset(&ending, SIGTERM);
+        ::sigprocmask(SIG_BLOCK, &ending, nullptr);
+        const bool before = EndSessionSignalSent();
+        ::kill(::getpid(), SIGTERM);
+        ::_exit(!before && EndSessionSignalSent() && !EndSessionSignalled() ? kOutlived : 0);
+    });
+    EXPECT_EQ(end.exitCode, kOutlived);
+}
+
 } // namespace
