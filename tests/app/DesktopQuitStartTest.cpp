@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -116,14 +117,16 @@ protected:
         return held;
     }
 
-    // The game at its title, then held in its quit, refusing.
-    void HoldAQuit()
+    // The game at its title, where the test does with it what it is to do
+    // (again with each game it starts), then held in its quit, refusing.
+    void HoldAQuit(const std::function<void()>& atTitle = [] {})
     {
         bool held = false;
         for (int tries = 0; tries < 5 && !held; ++tries) {
             if (tries > 0)
                 Start();
             ASSERT_NO_FATAL_FAILURE(AwaitTitle());
+            ASSERT_NO_FATAL_FAILURE(atTitle());
             held = HoldTheQuitOnceItRefuses();
         }
         ASSERT_TRUE(held) << "the game's quit was never caught before its end";
@@ -203,31 +206,32 @@ TEST_F(QuitAndStart, OfTwoStartsMadeWhileTheGameQuitsOneRunsWithWhatTheQuitSaved
     const PlatformTest::XConnection connection;
     Display* x = connection.get();
     ASSERT_NE(x, nullptr);
-    ASSERT_NO_FATAL_FAILURE(AwaitTitle());
-    const Window game = ShownWindowOf(x, mGame);
-    ASSERT_NE(game, None);
-    XMoveWindow(x, game, 37, 53);
-    XSync(x, False);
-    // The game answers a start only once it has dealt with all that came
-    // before: the move is its own by then.
-    const pid_t before = Launch(mRuntime, "before.txt");
-    const std::optional<int> handedOverBefore = AwaitExit(before);
-    ASSERT_TRUE(handedOverBefore && WIFEXITED(*handedOverBefore) && WEXITSTATUS(*handedOverBefore) == 0)
-        << LumoTest::ReadFile(mFolder / "before.txt");
-    // The starts read the settings while the game is stopped, its quit yet to
-    // come, however quick that quit is once it comes.
-    int status = 0;
-    ASSERT_TRUE(SignalGame(SIGSTOP) && ::waitpid(mGame, &status, WUNTRACED) == mGame);
-    ASSERT_EQ(Settings().find("\"PreferredX\""), std::string::npos) << "the place is saved before the quit";
+    // The quit may have saved already when it is held (signals cannot stop
+    // it before that point for sure); where it has not, the starts read the
+    // settings before it did, as a person's quick restart does.
+    ASSERT_NO_FATAL_FAILURE(HoldAQuit(
+        [&] {
+            const Window game = ShownWindowOf(x, mGame);
+            ASSERT_NE(game, None);
+            XMoveWindow(x, game, 37, 53);
+            XSync(x, False);
+            // The game answers a start only once it has dealt with all that
+            // came before: the move is its own by then.
+            const pid_t start = Launch(mRuntime, "before.txt");
+            const std::optional<int> status = AwaitExit(start);
+            ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+                << LumoTest::ReadFile(mFolder / "before.txt");
+        }));
     const std::string outputs[] = {"first.txt", "second.txt"};
     const pid_t starts[] = {StartWhileHeld(outputs[0]), StartWhileHeld(outputs[1])};
-    // Held too, while the game quits and ends, so that what it saved is read
-    // before either may save over it.
+    // Held too, while the game ends, so that what it saved is read before
+    // either may save over it.
+    int status = 0;
     for (const pid_t start : starts) {
         ASSERT_GT(start, 0);
         ASSERT_TRUE(::kill(start, SIGSTOP) == 0 && ::waitpid(start, &status, WUNTRACED) == start);
     }
-    ASSERT_TRUE(SignalGame(SIGTERM) && SignalGame(SIGCONT));
+    ASSERT_TRUE(SignalGame(SIGCONT));
     const std::optional<int> ended = AwaitEnd();
     ASSERT_TRUE(ended && WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << "the game's output:\n" << Output();
     const std::string saved = Settings();
