@@ -47,12 +47,6 @@ std::atomic<bool> gDisplayWorks{true};
 namespace {
 
 constexpr const char* kDirectXDownload = "https://zentrova.example/directx";
-// How long a start waits for a copy that takes no notice of it to end: more
-// than that copy's own bound on a quit after its display went away.
-constexpr uint32_t kRunningCopyEndMillis = 20000;
-// How often the waiting start tells the holder again: it may be another
-// start that took the lock first.
-constexpr uint32_t kLookAgainMillis = 250;
 
 } // namespace
 
@@ -235,6 +229,9 @@ void LumoAppBase::Initialize()
     mMutex = CreateMutexA((mProductName + "Mutex").c_str(), &alreadyExists);
     if (alreadyExists)
         NotifyFirstInstanceAndExit();
+    // A copy that ended just now may have saved its settings since this start
+    // read them: the copy that runs works from them as they now stand.
+    ReadSettingsAgain();
     OpenLog();
     if (!mMutex && mOnlyAllowOneCopy)
         TellPlayerOnce(mProductName + " cannot make sure that only one copy of it runs: a second start will run "
@@ -386,66 +383,6 @@ void LumoAppBase::ReleaseWhatLoadsUse()
     if (mMusicInterface)
         mMusicInterface->StopAllMusic();
     ImageLib::UnloadJ2KCodec();
-}
-
-void LumoAppBase::NotifyFirstInstanceAndExit()
-{
-    if (!mOnlyAllowOneCopy)
-        return;
-    // A copy that is ending takes no notice: this start runs once it has
-    // ended. Another start may get there first, and is then the one to tell.
-    // One bound from the first notice holds whatever the holder does, also
-    // one that takes the notice and never answers.
-    const uint32_t begin = GetTickCount();
-    const auto left = [begin] {
-        const uint32_t waited = GetTickCount() - begin;
-        return waited < kRunningCopyEndMillis ? kRunningCopyEndMillis - waited : 0;
-    };
-    bool waiting = false;
-    for (;;) {
-        if (mNotifyMessage != 0 &&
-            SendMessageTimeoutA(HWND_BROADCAST, mNotifyMessage, 0, 0, SMTO_ABORTIFHUNG, left(), nullptr) != 0) {
-            // The log is the running copy's.
-            AppLog::GetInstance()->Close();
-            ExitWithCode(0);
-        }
-        if (EndSessionSignalled()) {
-            AppLog::GetInstance()->Printf(AppLog::kToFile, "This start was asked to end while it waited for the "
-                                                           "copy that holds the instance lock: it ends without "
-                                                           "running");
-            TellKeptAndLeaveTheLog();
-            ExitWithCode(0);
-        }
-        if (!waiting) {
-            AppLog::GetInstance()->Printf(AppLog::kToFile,
-                                          "The copy that holds the instance lock took no notice of this start: "
-                                          "waiting for it to end, up to %u s from the first notice",
-                                          kRunningCopyEndMillis / 1000);
-            waiting = true;
-        }
-        if (left() == 0)
-            break;
-        if (WaitForSingleObject(mMutex, std::min(kLookAgainMillis, left())) == WAIT_OBJECT_0) {
-            AppLog::GetInstance()->Printf(AppLog::kToFile, "The copy that held the instance lock has ended: this "
-                                                           "start runs");
-            ReadSettingsAgain();
-            return;
-        }
-    }
-    // What holds the lock may have no window to bring forward (a copy of the
-    // program left behind, or one that reads no messages): the person hears
-    // why nothing shows.
-    TellKeptAndLeaveTheLog();
-    ShowFatalErrorA(mProductName + " is running already but shows no window. Wait for it to end, or end it, "
-                                   "then start again.");
-    ExitWithCode(1);
-}
-
-void LumoAppBase::TellKeptAndLeaveTheLog()
-{
-    AppLog* log = AppLog::GetInstance();
-    log->TellKept();
-    log->Close();
 }
 
 void LumoAppBase::OnSecondInstanceNotify(WPARAM wParam, LPARAM)

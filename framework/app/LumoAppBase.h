@@ -100,7 +100,7 @@ public:
     static Platform::RECT PlaceWindow(const Platform::RECT& outer, const Platform::RECT& workArea, int preferredX,
                                       int preferredY);
 
-    // Life cycle (LumoAppBase.cpp).
+    // Life cycle (LumoAppBase.cpp; a start beside a running copy, LumoAppBaseStart.cpp).
     virtual void Initialize();
     virtual void Run();
     virtual void RequestShutdown();
@@ -550,8 +550,8 @@ private:
     // "InProgress" in the settings store itself: whether a run goes on.
     bool StoreInProgress(bool inProgress);
     void TellSettingsNotSaved();
-    // For a start that ran once another copy ended: that copy saved its
-    // settings at its end, after this start first read them.
+    // For the copy that runs, once it holds the instance lock: a copy that
+    // ended meanwhile saved its settings after this start first read them.
     void ReadSettingsAgain();
     // For a start that ends without running: the log may still be the
     // holder's, so what this start kept goes to the terminal.

@@ -4,11 +4,13 @@
 #include "platform/process/Clock.h"
 #include "platform/process/EndSessionSignal.h"
 #include "platform/process/Log.h"
+#include "platform/process/ProcessState.h"
 
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,10 +29,17 @@ namespace Platform {
 
 namespace {
 
-// A lock found held: where its holder listens.
+// A lock file, as the system names it in the list of locks held.
+struct LockFile {
+    dev_t device;
+    ino_t inode;
+};
+
+// A lock found held: where its holder listens, and the file it holds.
 struct Holder {
     int folder;
     std::string socket;
+    LockFile file;
 };
 
 struct Lock {
@@ -236,7 +246,9 @@ Lock Scan(const std::string& name, bool say)
         if (!locked && file >= 0 && error == EWOULDBLOCK) {
             if (say)
                 LogLine("Another copy holds the instance lock \"" + path + ".lock\"");
-            lock.holders.push_back(Holder{folder, place.file + ".sock"});
+            struct stat about = {};
+            ::fstat(file, &about);
+            lock.holders.push_back(Holder{folder, place.file + ".sock", {about.st_dev, about.st_ino}});
         } else {
             if (locked && making) {
                 if (say && &place != &places.front())
@@ -260,6 +272,34 @@ Lock Scan(const std::string& name, bool say)
         lock.file = -1;
     }
     return lock;
+}
+
+// The processes that hold a flock on one of the files, as /proc/locks names
+// them: "1: FLOCK  ADVISORY  WRITE 2333 fe:00:10952926 0 EOF". Waiters'
+// lines ("1: -> FLOCK ...") and other kinds of lock are not holders.
+std::vector<int> ProcessesLocking(const std::vector<LockFile>& files)
+{
+    std::vector<int> processes;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        char kind[16] = {};
+        int process = 0;
+        unsigned high = 0;
+        unsigned low = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(line.c_str(), "%*d: %15s %*s %*s %d %x:%x:%llu", kind, &process, &high, &low, &inode) != 5 ||
+            std::strcmp(kind, "FLOCK") != 0 || process <= 0)
+            continue;
+        const auto locked = [&](const LockFile& file) {
+            return major(file.device) == high && minor(file.device) == low && file.inode == inode;
+        };
+        if (std::any_of(files.begin(), files.end(), locked))
+            processes.push_back(process);
+    }
+    std::sort(processes.begin(), processes.end());
+    processes.erase(std::unique(processes.begin(), processes.end()), processes.end());
+    return processes;
 }
 
 // How often a start that waits for the holder to end looks again.
@@ -380,8 +420,10 @@ bool HandOverToHolders(const std::string& name, uintptr_t wParam, intptr_t lPara
     {
         std::lock_guard<std::mutex> hold(gMutex);
         for (const auto& entry : gHandles) {
-            for (const Holder& holder : entry.second.holders)
-                holders.push_back(Holder{::fcntl(holder.folder, F_DUPFD_CLOEXEC, 0), holder.socket});
+            for (const Holder& holder : entry.second.holders) {
+                holders.push_back(holder);
+                holders.back().folder = ::fcntl(holder.folder, F_DUPFD_CLOEXEC, 0);
+            }
         }
     }
     // One bound for all the holders together.
@@ -394,6 +436,30 @@ bool HandOverToHolders(const std::string& name, uintptr_t wParam, intptr_t lPara
         ::close(holder.folder);
     }
     return taken;
+}
+
+HoldersSeen LookAtHolders(HANDLE mutex)
+{
+    // Reading /proc holds nothing a holder in this process needs.
+    std::vector<LockFile> files;
+    {
+        std::lock_guard<std::mutex> hold(gMutex);
+        auto found = Find(mutex);
+        if (found == gHandles.end() || found->second.file >= 0)
+            return HoldersSeen{};
+        for (const Holder& holder : found->second.holders)
+            files.push_back(holder.file);
+    }
+    HoldersSeen seen;
+    seen.processes = ProcessesLocking(files);
+    for (const int process : seen.processes) {
+        ProcessState state = {};
+        if (ReadProcessState(process, &state)) {
+            seen.running = seen.running || !IsStopped(state);
+            seen.ticks += state.ticks;
+        }
+    }
+    return seen;
 }
 
 } // namespace Platform

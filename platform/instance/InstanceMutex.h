@@ -36,15 +36,20 @@ constexpr uint32_t WAIT_FAILED = 0xFFFFFFFF;
 // meanwhile are the ones a hand-over reaches next.
 uint32_t WaitForSingleObject(HANDLE mutex, uint32_t milliseconds);
 
-// What later starts handed over to the locks this process holds, of the
-// names it knows; each start waits for AnswerHandedOver.
+// Receives what later starts hand over to the locks this process holds, of
+// the names it knows, each to wait for AnswerHandedOver; returns what was
+// answered since to a start still there to learn it: only that was handed
+// over.
 std::vector<MessageChannel::Arrival> TakeHandedOver(const std::function<bool(const std::string&)>& knows);
-// Tells every start whose message was taken so far that it was; none while
-// an end-session signal came or waits to be taken: their quit comes first.
+// Tells every start received so far that its message was taken; where the
+// start is still there to learn it, the hand-over is logged and kept for the
+// next TakeHandedOver, and a start that gave up meanwhile is passed over.
+// None while an end-session signal came or waits to be taken: their quit
+// comes first.
 void AnswerHandedOver();
-// Receives what starts hand over, of the names it knows, and answers that it
-// was taken, keeping it for the next TakeHandedOver: for a program at work
-// that waits on the person meanwhile (a message box).
+// Receives what starts hand over, of the names it knows, and answers at once
+// as AnswerHandedOver does: for a program at work that waits on the person
+// meanwhile (a message box).
 void AnswerHandedOverMeanwhile(const std::function<bool(const std::string&)>& knows);
 // For a process whose end has begun: it takes no more, and the starts it has
 // not answered learn that it did not take theirs. The locks stay held.
@@ -54,5 +59,19 @@ void RefuseHandOvers();
 // the holders' answers, less where an end-session signal comes; false when
 // none took it.
 bool HandOverToHolders(const std::string& name, uintptr_t wParam, intptr_t lParam, uint32_t waitMillis);
+
+// What the holders a handle found are doing, as the system tells, for a start
+// that waits on them: it tells a holder at work, however slowly, from one
+// stopped (Ctrl+Z, a debugger) or stuck, and a new holder from the one it
+// told. Nothing for a handle that holds the lock itself.
+struct HoldersSeen {
+    // Their process ids, in ascending order; none where the system does not tell.
+    std::vector<int> processes;
+    // One of them is known and not stopped.
+    bool running = false;
+    // The processor time they have had, together, in clock ticks.
+    uint64_t ticks = 0;
+};
+HoldersSeen LookAtHolders(HANDLE mutex);
 
 } // namespace Platform

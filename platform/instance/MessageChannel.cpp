@@ -55,9 +55,10 @@ int OpenSocket() { return ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOC
 
 using Deadline = std::chrono::steady_clock::time_point;
 
+// Rounded up: a wait lasts to its deadline, not a part of a millisecond short.
 int MillisLeft(Deadline deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() > 0 ? int(left.count()) : 0;
 }
 
@@ -77,7 +78,7 @@ bool AnswerCame(int fd, Deadline deadline)
 {
     pollfd waiting[2] = {{fd, POLLIN, 0}, {EndSessionWakeDescriptor(), POLLIN, 0}};
     int ready;
-    while ((ready = ::poll(waiting, 2, MillisLeft(deadline))) < 0 && errno == EINTR) {
+    while ((ready = GetClock().Poll(waiting, 2, uint32_t(MillisLeft(deadline)))) < 0 && errno == EINTR) {
     }
     char answer = 0;
     return ready > 0 && waiting[1].revents == 0 && ::recv(fd, &answer, 1, 0) == 1 && answer == kTaken;
@@ -227,18 +228,24 @@ void MessageChannel::ReadUnread(const std::function<bool(const std::string&)>& k
 
 std::vector<MessageChannel::Arrival> MessageChannel::Take()
 {
-    std::vector<Arrival> received;
-    received.swap(mReceived);
-    return received;
+    std::vector<Arrival> handedOver;
+    handedOver.swap(mHandedOver);
+    return handedOver;
 }
 
 void MessageChannel::Answer()
 {
-    for (int fd : mUnanswered) {
-        ::send(fd, &kTaken, 1, MSG_NOSIGNAL);
-        mPublished->CloseConnection(fd);
+    for (size_t i = 0; i < mUnanswered.size(); ++i) {
+        // A message stays readable after its sender closed: only the answer
+        // tells whether the sender is still there to learn it.
+        if (::send(mUnanswered[i], &kTaken, 1, MSG_NOSIGNAL) == 1) {
+            LogLine("Another start handed over \"" + mReceived[i].name + "\"");
+            mHandedOver.push_back(mReceived[i]);
+        }
+        mPublished->CloseConnection(mUnanswered[i]);
     }
     mUnanswered.clear();
+    mReceived.clear();
 }
 
 } // namespace Platform

@@ -49,15 +49,20 @@ public:
     // Stops listening and leaves the socket to the process that made it: for
     // a copy of that process made by fork().
     void LetGo();
-    // Receives the messages that came whose name the listener knows, kept
-    // for Take; the others are closed unanswered. Each waits for Answer. A
-    // connection that sent no whole message within a second of being taken
-    // in is closed (said once in the log): silent or slow programs hold no
-    // place a start needs.
+    // Receives the messages that came whose name the listener knows; each
+    // waits for Answer. The others are closed unanswered. A connection that
+    // sent no whole message within a second of being taken in is closed
+    // (said once in the log): silent or slow programs hold no place a start
+    // needs.
     void Receive(const std::function<bool(const std::string&)>& knows);
-    // The messages received and not yet taken.
+    // The messages handed over since the last call: answered, and the answer
+    // reached their sender.
     std::vector<Arrival> Take();
     // Tells the sender of each message received so far that it was taken.
+    // Only a sender still there to learn it has handed its message over,
+    // which the log says and Take returns; one that gave up meanwhile (out
+    // of time, signalled, or ended) closed its end, and its message is no
+    // one's now.
     void Answer();
     // Whether a message received waits for Answer.
     bool Unanswered() const { return !mUnanswered.empty(); }
@@ -74,10 +79,11 @@ private:
     void CloseSilent();
 
     int mSocket;
-    PublishedChannel* mPublished; // owns the descriptors' closing
-    std::vector<Unread> mUnread;  // connections whose message is yet to come
-    std::vector<int> mUnanswered; // connections whose message was received
-    std::vector<Arrival> mReceived;
+    PublishedChannel* mPublished;     // owns the descriptors' closing
+    std::vector<Unread> mUnread;      // connections whose message is yet to come
+    std::vector<int> mUnanswered;     // connections whose message was received
+    std::vector<Arrival> mReceived;   // their messages, in the same order
+    std::vector<Arrival> mHandedOver; // answered, to a sender still there; for Take
 };
 
 } // namespace Platform

@@ -24,6 +24,11 @@ void SystemClock::SleepMillis(uint32_t ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+int Clock::Poll(pollfd* descriptors, size_t count, uint32_t ms)
+{
+    return ::poll(descriptors, nfds_t(count), int(ms));
+}
+
 Clock* SetClock(Clock* clock)
 {
     Clock* previous = gClock.exchange(clock ? clock : &gSystemClock);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <poll.h>
+
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace Platform {
@@ -13,6 +16,10 @@ public:
     // Microseconds since an arbitrary fixed origin; never goes backwards.
     virtual uint64_t NowMicros() = 0;
     virtual void SleepMillis(uint32_t ms) = 0;
+    // Waits as poll() does, up to ms for one of the descriptors. What comes
+    // on a descriptor comes from outside, so every clock waits for real; a
+    // test that holds the other end still may let its own time pass instead.
+    virtual int Poll(pollfd* descriptors, size_t count, uint32_t ms);
 };
 
 class SystemClock final : public Clock {

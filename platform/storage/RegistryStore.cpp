@@ -5,6 +5,8 @@
 #include "platform/storage/Files.h"
 #include "platform/storage/Folders.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -166,7 +168,8 @@ RegistryStore::RegistryStore(std::string path) : mPath(std::move(path)) { Read()
 void RegistryStore::Reload()
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    if (mPath.empty())
+    // Read again, an unchanged file would only say its faults again.
+    if (mPath.empty() || StampOf(mPath) == mRead)
         return;
     mKeys.clear();
     mDamaged = false;
@@ -174,8 +177,19 @@ void RegistryStore::Reload()
     Read();
 }
 
+RegistryStore::Stamp RegistryStore::StampOf(const std::string& path)
+{
+    struct stat about;
+    if (::stat(path.c_str(), &about) != 0)
+        return Stamp();
+    return Stamp{uint64_t(about.st_dev), uint64_t(about.st_ino), int64_t(about.st_size),
+                 int64_t(about.st_ctim.tv_sec) * 1000000000 + about.st_ctim.tv_nsec};
+}
+
 void RegistryStore::Read()
 {
+    // Before the read: a file replaced meanwhile is read again next time.
+    mRead = StampOf(mPath);
     std::string text;
     const WholeFile read = ReadWholeFile(mPath, kLargestFile, &text);
     const int cause = errno;

@@ -28,8 +28,8 @@ public:
     // While no copy can be kept, no change writes over the file.
     explicit RegistryStore(std::string path);
     // Reads the file again in place of what the store holds, as when made:
-    // another process may have written it since. One without a file keeps
-    // what it holds.
+    // another process may have written it since. One without a file, or
+    // whose file is as it was read, keeps what it holds.
     void Reload();
 
     bool HasKey(const std::string& path) const;
@@ -66,9 +66,20 @@ private:
     // do not.
     std::vector<int> Parse(const std::string& text);
 
+    // The file as it was read; all zero where there was none.
+    struct Stamp {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = 0;
+        int64_t changedNanos = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp StampOf(const std::string& path);
+
     mutable std::mutex mMutex;
     std::map<std::string, Key> mKeys; // by lower-case path
     std::string mPath;
+    Stamp mRead;
     bool mDamaged = false;
     bool mSaveFailing = false;
 };

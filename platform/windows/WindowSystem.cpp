@@ -112,12 +112,12 @@ void WindowSystem::Pump()
     // A signal before the first window waits for one to tell.
     if (!mWindows.All().empty() && TakeEndSessionSignal())
         Broadcast(WM_ENDSESSION, 1, 0);
-    // A name this program never registered means nothing to it.
+    // A name this program never registered means nothing to it. What comes
+    // is what a start still there was answered for: one that gave up brings
+    // no window forward.
     const auto registered = [this](const std::string& name) { return IsRegistered(name); };
-    for (const MessageChannel::Arrival& arrival : TakeHandedOver(registered)) {
-        LogLine("Another start handed over \"" + arrival.name + "\"");
+    for (const MessageChannel::Arrival& arrival : TakeHandedOver(registered))
         Broadcast(FindMessage(arrival.name, false), arrival.wParam, arrival.lParam);
-    }
 
     std::vector<NativeEvent> events;
     mBackend->PollEvents(events);

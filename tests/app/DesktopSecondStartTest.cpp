@@ -219,12 +219,13 @@ TEST_F(SecondStart, AStartGivesUpOnAStoppedGameWithinItsBound)
     const PlatformTest::XConnection connection;
     ASSERT_NE(connection.get(), nullptr);
     // Only a hang reaches ten times the start's own bound of 20 s. How soon
-    // the box comes is measured in bench/; that the bound counts from the
-    // first notice is held on the fake clock in the framework's tests.
+    // the box comes is measured in bench/; that a stopped copy gets 20 s from
+    // the first notice, also one that took it, is held on the fake clock in
+    // the framework's tests.
     ExpectTheBox(connection.get(), mRuntime, 10 * std::chrono::seconds(20));
     EXPECT_NE((StartOutput() + GameLog())
                   .find("The copy that holds the instance lock took no notice of this start: waiting for it to end, "
-                        "up to 20 s from the first notice"),
+                        "up to 20 s while it does nothing and 60 s while it works"),
               std::string::npos)
         << StartOutput();
     EXPECT_TRUE(GameRuns());

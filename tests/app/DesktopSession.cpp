@@ -350,7 +350,7 @@ void DesktopSession::ExpectTheWaitingStartToRun(pid_t start, const std::string& 
     ASSERT_NO_FATAL_FAILURE(AwaitTitle()) << "the log:\n" << GameLog();
     const std::string log = GameLog();
     EXPECT_NE(log.find("The copy that holds the instance lock took no notice of this start: waiting for it to end, "
-                       "up to 20 s from the first notice"),
+                       "up to 20 s while it does nothing and 60 s while it works"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("The copy that held the instance lock has ended: this start runs"), std::string::npos) << log;

@@ -1,4 +1,5 @@
 #include "tests/lumoapp/AppFixture.h"
+#include "tests/platform/instance/StartByHand.h"
 #include "tests/platform/instance/TakingHolder.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/HangBound.h"
@@ -7,12 +8,15 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/instance/InstanceMutex.h"
 #include "platform/process/EndSessionSignal.h"
+#include "platform/process/ProcessState.h"
 #include "platform/storage/Files.h"
 #include "platform/windows/Messages.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -26,40 +30,128 @@ namespace {
 using namespace Platform;
 
 // The fixture's time, and what other copies do once it has passed a moment:
-// a start's wait is all sleeps of this clock.
+// a start's wait is all sleeps of this clock, and its wait for an answer too
+// while the world holds still (no one there answers before the time passes).
+// Something may be at work meanwhile: it does some work in each second.
 class ScriptedClock final : public Clock {
 public:
     explicit ScriptedClock(uint64_t nowMicros) : mNow(nowMicros) {}
     uint64_t NowMicros() override { return mNow; }
-    void SleepMillis(uint32_t ms) override
+    void SleepMillis(uint32_t ms) override { Pass(ms); }
+    int Poll(pollfd* descriptors, size_t count, uint32_t ms) override
     {
-        mNow += uint64_t(ms) * 1000;
-        if (mAction && mNow >= mAt)
-            std::exchange(mAction, {})();
+        const int ready = ::poll(descriptors, nfds_t(count), 0);
+        if (ready != 0 || !mStill)
+            return ready != 0 ? ready : Clock::Poll(descriptors, count, ms);
+        Pass(ms);
+        return 0;
     }
     void At(uint64_t micros, std::function<void()> action)
     {
         mAt = micros;
         mAction = std::move(action);
     }
+    void HoldStill(bool still) { mStill = still; }
+    void EachSecond(std::function<void()> work) { mWork = std::move(work); }
 
 private:
+    void Pass(uint32_t ms)
+    {
+        const uint64_t before = mNow;
+        mNow += uint64_t(ms) * 1000;
+        if (mWork && mNow / 1'000'000 != before / 1'000'000)
+            mWork();
+        if (mAction && mNow >= mAt)
+            std::exchange(mAction, {})();
+    }
+
     uint64_t mNow;
     uint64_t mAt = 0;
     std::function<void()> mAction;
+    std::function<void()> mWork;
+    bool mStill = false;
+};
+
+// Another copy of the program that holds the instance lock and takes no
+// notice of starts: one stopped (Ctrl+Z, a debugger), one stuck, or one at
+// work on something else. Ended, the lock goes with it.
+class OtherCopy {
+public:
+    enum class Doing { Stopped, Stuck, Working, StoppedListening };
+
+    OtherCopy(const std::string& product, const std::string& lockFile, Doing doing)
+    {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        mCopy = ::fork();
+        if (mCopy == 0) {
+            ::close(ready[0]);
+            if (doing == Doing::StoppedListening) {
+                bool exists = true;
+                CreateMutexA((product + "Mutex").c_str(), &exists);
+            } else {
+                ::flock(::open(lockFile.c_str(), O_RDWR | O_CREAT, 0600), LOCK_EX);
+            }
+            ::close(ready[1]);
+            if (doing == Doing::Stopped || doing == Doing::StoppedListening)
+                ::raise(SIGSTOP);
+            for (volatile bool busy = doing == Doing::Working; busy;) {
+            }
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char none = 0;
+        EXPECT_EQ(::read(ready[0], &none, 1), 0);
+        ::close(ready[0]);
+        int status = 0;
+        if (doing == Doing::Stopped || doing == Doing::StoppedListening) {
+            EXPECT_EQ(::waitpid(mCopy, &status, WUNTRACED), mCopy);
+        }
+    }
+    ~OtherCopy() { End(); }
+    OtherCopy(const OtherCopy&) = delete;
+    OtherCopy& operator=(const OtherCopy&) = delete;
+
+    void End()
+    {
+        if (mCopy <= 0)
+            return;
+        ::kill(mCopy, SIGKILL);
+        ::waitpid(mCopy, nullptr, 0);
+        mCopy = -1;
+    }
+    // Waits until the copy has had more of the processor than when last asked.
+    void Work()
+    {
+        ProcessState state = {};
+        const WithinHangBound working;
+        while (ReadProcessState(mCopy, &state) && state.ticks == mTicks && working())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        mTicks = state.ticks;
+    }
+
+private:
+    pid_t mCopy = -1;
+    uint64_t mTicks = 0;
 };
 
 class WaitingStartTest : public AppFixture {
 protected:
     static std::string ProductName() { return "LumoAppTest" + std::to_string(GetCurrentProcessId()); }
 
+    std::string LockFile() const
+    {
+        const std::string folder = mFolder / ("lumo-" + std::to_string(::geteuid()));
+        ::mkdir(folder.c_str(), 0700);
+        return folder + "/" + ProductName() + "Mutex.lock";
+    }
+
     // A copy that holds the lock and takes no notice of starts, as one whose
     // quit has begun: the lock file locked, no one listening beside it.
     int HoldWithoutListening()
     {
-        const std::string folder = mFolder / ("lumo-" + std::to_string(::geteuid()));
-        ::mkdir(folder.c_str(), 0700);
-        const int file = ::open((folder + "/" + ProductName() + "Mutex.lock").c_str(), O_RDWR | O_CREAT, 0600);
+        const int file = ::open(LockFile().c_str(), O_RDWR | O_CREAT, 0600);
         EXPECT_EQ(::flock(file, LOCK_EX), 0);
         return file;
     }
@@ -76,41 +168,82 @@ protected:
     ScopedClock mScriptedScope{&mScripted};
 };
 
-// A start whose notice the lock's holder does not take waits one bound, 20 s
-// from its first notice, for that copy to end. Whatever happens meanwhile, the
-// start ends as that moment asks: it runs where the copy ended, with the
-// settings that copy saved at its end; it ends quietly where another start
-// took the lock first and took its notice; only a holder that outlasts the
-// bound gets the box.
-TEST_F(WaitingStartTest, AStartWaitsOneBoundForTheCopyThatTakesNoNoticeAndEndsAsTheMomentAsks)
+// The copy that runs works from the settings as they stand once it holds the
+// lock: a copy that quit just before saved them after this start read them.
+TEST_F(WaitingStartTest, AStartThatFindsTheLockFreeRunsWithTheSettingsSavedBeforeItTookIt)
 {
-    enum class Meanwhile { HolderEnds, AnotherStartRuns, Nothing };
-    const struct {
-        Meanwhile meanwhile;
-        const char* name;
-    } cases[] = {{Meanwhile::HolderEnds, "the holder ends, saving its settings"},
-                 {Meanwhile::AnotherStartRuns, "the holder ends and another start takes the lock"},
-                 {Meanwhile::Nothing, "the holder outlasts the bound"}};
     const std::string settings = mFolder / "registry.txt";
-    for (const auto& [meanwhile, name] : cases) {
-        SCOPED_TRACE(name);
+    RegistryStore fileStore(settings);
+    SaveVolume(fileStore, 10);
+    const ScopedRegistryStore storeScope(&fileStore);
+    mApp = std::make_unique<TestApp>();
+    mApp->LoadSettings();
+    {
+        RegistryStore quitting(settings);
+        SaveVolume(quitting, 77);
+    }
+    mApp->Initialize();
+    EXPECT_FLOAT_EQ(mApp->GetMusicVolume(), 0.77f);
+}
+
+// A start whose notice the lock's holder does not take waits for that copy to
+// end: 20 s while it does nothing, 60 s while it works, counted from the first
+// notice to that copy; a copy that takes the lock meanwhile has time of its
+// own. Whatever happens meanwhile, the start ends as that moment asks: it runs
+// where the lock came free, also just as its time ran out, with the settings
+// the ended copy saved; it ends quietly where another start took the lock and
+// its notice; the box only comes for a holder that outlasts the wait.
+TEST_F(WaitingStartTest, AStartWaitsForTheCopyThatTakesNoNoticeAsLongAsThatCopyCouldStillAnswer)
+{
+    using Doing = OtherCopy::Doing;
+    enum class Then { Ends, AnotherStartRuns, AnotherCopyWorks, Nothing };
+    enum class End { Runs, HandsOver, Box };
+    const struct {
+        const char* name;
+        Doing doing;
+        uint32_t atMillis;
+        Then then;
+        End end;
+        uint32_t boxAtMillis;
+    } cases[] = {
+        {"the holder ends, saving its settings", Doing::Stuck, 5000, Then::Ends, End::Runs, 0},
+        {"the holder ends and another start takes the lock", Doing::Stuck, 5000, Then::AnotherStartRuns,
+         End::HandsOver, 0},
+        {"the holder took the notice, stopped, and ends as the time runs out", Doing::StoppedListening, 20000,
+         Then::Ends, End::Runs, 0},
+        {"the holder is stuck", Doing::Stuck, 0, Then::Nothing, End::Box, 20000},
+        {"the holder took the notice and is stopped", Doing::StoppedListening, 0, Then::Nothing, End::Box, 20000},
+        {"the holder works and never answers", Doing::Working, 0, Then::Nothing, End::Box, 60000},
+        {"a copy at work takes the lock from a stopped one", Doing::Stopped, 15000, Then::AnotherCopyWorks,
+         End::Box, 75000},
+    };
+    const std::string settings = mFolder / "registry.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         std::filesystem::remove(settings);
         RegistryStore fileStore(settings);
         SaveVolume(fileStore, 10);
         const ScopedRegistryStore storeScope(&fileStore);
-        int held = HoldWithoutListening();
+        std::optional<OtherCopy> holder(std::in_place, ProductName(), LockFile(), c.doing);
         HANDLE other = nullptr;
         std::optional<PlatformTest::TakingHolder> taking;
+        mScripted.HoldStill(c.doing == Doing::StoppedListening);
+        if (c.doing == Doing::Working)
+            mScripted.EachSecond([&] { holder->Work(); });
         const uint64_t begin = mScripted.NowMicros();
-        if (meanwhile != Meanwhile::Nothing) {
-            mScripted.At(begin + 5'000'000, [&] {
+        if (c.then != Then::Nothing) {
+            mScripted.At(begin + uint64_t(c.atMillis) * 1000, [&] {
                 RegistryStore quitting(settings);
                 SaveVolume(quitting, 77);
-                ::close(std::exchange(held, -1));
-                if (meanwhile == Meanwhile::AnotherStartRuns) {
+                holder->End();
+                if (c.then == Then::AnotherStartRuns) {
+                    mScripted.HoldStill(false);
                     bool exists = true;
                     other = CreateMutexA((ProductName() + "Mutex").c_str(), &exists);
                     taking.emplace();
+                } else if (c.then == Then::AnotherCopyWorks) {
+                    holder.emplace(ProductName(), LockFile(), Doing::Working);
+                    mScripted.EachSecond([&] { holder->Work(); });
                 }
             });
         }
@@ -121,44 +254,71 @@ TEST_F(WaitingStartTest, AStartWaitsOneBoundForTheCopyThatTakesNoNoticeAndEndsAs
         testing::internal::GetCapturedStderr();
         const uint64_t waited = mScripted.NowMicros() - begin;
         const auto& boxes = second.Desktop().MessageBoxes();
-        switch (meanwhile) {
-        case Meanwhile::HolderEnds: {
+        switch (c.end) {
+        case End::Runs: {
             ASSERT_NE(app, nullptr);
             EXPECT_FLOAT_EQ(app->GetMusicVolume(), 0.77f);
             const std::string log = ReadFile(mFolder / "applog.txt");
-            EXPECT_NE(log.find("took no notice of this start: waiting for it to end, up to 20 s from the first "
-                               "notice"),
+            EXPECT_NE(log.find("took no notice of this start: waiting for it to end, up to 20 s while it does "
+                               "nothing and 60 s while it works"),
                       std::string::npos)
                 << log;
             EXPECT_NE(log.find("The copy that held the instance lock has ended: this start runs"), std::string::npos)
                 << log;
-            mApp.reset();
             break;
         }
-        case Meanwhile::AnotherStartRuns:
+        case End::HandsOver:
             EXPECT_EQ(app, nullptr);
             EXPECT_EQ(mExitCode, 0);
             EXPECT_TRUE(boxes.empty());
             EXPECT_EQ(taking->Taken().size(), 1u);
             break;
-        case Meanwhile::Nothing:
+        case End::Box:
             EXPECT_EQ(app, nullptr);
             EXPECT_EQ(mExitCode, 1);
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].text, ProductName() + " is running already but shows no window. Wait for it to end, "
                                                      "or end it, then start again.");
-            EXPECT_GE(waited, 20'000'000u);
-            EXPECT_LE(waited, 20'250'000u);
+            EXPECT_GE(waited, uint64_t(c.boxAtMillis) * 1000);
+            EXPECT_LE(waited, uint64_t(c.boxAtMillis) * 1000 + 500'000);
             break;
         }
+        mScripted.At(0, {});
+        mScripted.EachSecond({});
         taking.reset();
+        holder.reset();
         if (other)
             CloseHandle(other);
-        if (held >= 0)
-            ::close(held);
         mApp.reset();
         Lumo::SetUserDataFolder("");
     }
+}
+
+// A start asked to end while it waits ends without running, also where the
+// lock comes free in the same moment; what it kept goes to standard error,
+// as the log may still be the holder's. In a child: the signal marks the
+// process as ending for good.
+TEST_F(WaitingStartTest, AStartAskedToEndWhileItWaitsEndsWithoutRunning)
+{
+    const ChildEnd end = RunInChild(mFolder.Path(), [&] {
+        WatchEndSessionSignals();
+        SendStandardErrorTo("stderr.txt");
+        int held = HoldWithoutListening();
+        mScripted.At(mScripted.NowMicros() + 5'000'000, [&] {
+            ::raise(SIGTERM);
+            ::close(std::exchange(held, -1));
+        });
+        HeadlessSession second;
+        const bool ran = StartApp() != nullptr;
+        const bool quiet = second.Desktop().MessageBoxes().empty();
+        mApp.reset();
+        ::_exit(!ran && mExitCode == 0 && quiet ? 0 : 1);
+    });
+    EXPECT_EQ(end.exitCode, 0);
+    EXPECT_NE(ReadFile(mFolder / "stderr.txt")
+                  .find("This start was asked to end while it waited for the copy that holds the instance lock: it "
+                        "ends without running"),
+              std::string::npos);
 }
 
 // However the quit of the copy that runs begins, a start from then on finds
@@ -193,6 +353,8 @@ TEST_F(WaitingStartTest, ACopyWhoseQuitHasBegunTakesNoMoreStarts)
 // and runs once this copy has ended.
 TEST_F(WaitingStartTest, ANoticeTakenAsTheQuitBeginsIsRefused)
 {
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
     const ChildEnd end = RunInChild(
         mFolder.Path(),
         [&] {
@@ -208,7 +370,10 @@ TEST_F(WaitingStartTest, ANoticeTakenAsTheQuitBeginsIsRefused)
             mApp->mWidgetManager->SetFocus(&widget);
             // Nothing else is queued behind the key.
             KillTimer(mApp->mHWnd, Lumo::LumoAppBase::kMainTimerId);
-            mApp->mOnSecondInstance = [this] { mApp->HandleWindowMessage(mApp->mHWnd, WM_KEYDOWN, 'A', 0); };
+            pollfd sent = {go[0], POLLIN, 0};
+            if (::poll(&sent, 1, int(kHangBoundMillis)) != 1)
+                ::_exit(1);
+            mApp->HandleWindowMessage(mApp->mHWnd, WM_KEYDOWN, 'A', 0);
             const WithinHangBound running;
             while (mApp->PumpAndStep(nullptr) && running()) {
             }
@@ -221,13 +386,14 @@ TEST_F(WaitingStartTest, ANoticeTakenAsTheQuitBeginsIsRefused)
             const WithinHangBound starting;
             while (!std::filesystem::exists(socket) && starting())
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            bool exists = false;
-            HANDLE start = CreateMutexA((product + "Mutex").c_str(), &exists);
-            ASSERT_TRUE(exists);
-            EXPECT_FALSE(HandOverToHolders("Notify" + product, 0, 0, 2 * kHangBoundMillis));
-            CloseHandle(start);
+            // Made by hand: the notice waits before the copy's next pass.
+            const PlatformTest::StartByHand start(socket, "Notify" + product);
+            EXPECT_EQ(::write(go[1], "g", 1), 1);
+            EXPECT_EQ(start.AwaitAnswer(), PlatformTest::StartByHand::Heard::Refused);
         });
     EXPECT_EQ(end.exitCode, 0);
+    ::close(go[0]);
+    ::close(go[1]);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/process/Clock.h"
 #include "platform/process/CrashSignals.h"
 #include "platform/process/EndSessionSignal.h"
+#include "tests/platform/instance/StartByHand.h"
 #include "tests/platform/instance/TakingHolder.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/HangBound.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -447,6 +449,13 @@ TEST(InstanceMutex, AFailureToListenIsLogged)
     EXPECT_EQ(end.exitCode, 0);
 }
 
+std::string SocketIn(const std::string& runtime) { return LockFolderIn(runtime) + "/Zentrova_Mutex.sock"; }
+
+// A socket connected to the holder's in the runtime folder, that sends nothing.
+int ConnectSilently(const std::string& runtime) { return PlatformTest::ConnectTo(SocketIn(runtime)); }
+
+bool Knows(const std::string&) { return true; }
+
 // A holder whose end has begun takes no more: a start it received but did
 // not answer learns so, as does a start after it, rather than waiting out its
 // bound; the start then takes the lock once the holder has ended, and is the
@@ -460,15 +469,10 @@ TEST(InstanceMutex, AHolderWhoseEndHasBegunTakesNoMoreAndTheStartRunsOnceItHasEn
     ASSERT_FALSE(exists);
     HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
     ASSERT_TRUE(exists);
-    std::future<bool> told = std::async(std::launch::async, [] {
-        return HandOverToHolders("notifyzentrova", 0, 0, LumoTest::kHangBoundMillis);
-    });
-    size_t received = 0;
-    while (received == 0 && told.wait_for(std::chrono::milliseconds(5)) == std::future_status::timeout)
-        received = TakeHandedOver([](const std::string&) { return true; }).size();
-    EXPECT_EQ(received, 1u);
+    const PlatformTest::StartByHand received(SocketIn(folder.Path()), "notifyzentrova", 0);
+    EXPECT_TRUE(TakeHandedOver(Knows).empty());
     RefuseHandOvers();
-    EXPECT_FALSE(told.get());
+    EXPECT_EQ(received.Answer(), PlatformTest::StartByHand::Heard::Refused);
     EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0, LumoTest::kHangBoundMillis));
     EXPECT_EQ(WaitForSingleObject(start, 0), WAIT_TIMEOUT);
 
@@ -519,21 +523,6 @@ TEST(InstanceMutex, AStartFindsTheGameInARefusedRuntimeFolderHoweverItIsNamed)
     });
     EXPECT_EQ(end.exitCode, 0);
 }
-
-
-// A socket connected to the holder's in the runtime folder, that sends nothing.
-int ConnectSilently(const std::string& runtime)
-{
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    const std::string path = LockFolderIn(runtime) + "/Zentrova_Mutex.sock";
-    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << std::strerror(errno);
-    return fd;
-}
-
-bool Knows(const std::string&) { return true; }
 
 // Silent connections (a program that connects and sends nothing, or one
 // too slow to) fill every place a start could wait in. Each is closed once
@@ -587,7 +576,7 @@ TEST(InstanceMutex, ConnectionsThatSendNothingHoldNoPlaceAStartNeeds)
     EXPECT_EQ(end.exitCode, 0);
 }
 
-// A start whose notice the holder took and never answers gives up at its
+// A start whose notice the holder receives and never answers gives up at its
 // bound, or at once when the session ends, while the holder still keeps the
 // notice. In a child: the signal marks the process as ending for good.
 TEST(InstanceMutex, AStartThatIsNeverAnsweredGivesUpAtItsBoundOrAtTheSessionsEnd)
@@ -614,14 +603,14 @@ TEST(InstanceMutex, AStartThatIsNeverAnsweredGivesUpAtItsBoundOrAtTheSessionsEnd
             std::future<bool> told = std::async(std::launch::async, [&] {
                 return HandOverToHolders("notifyzentrova", 0, 0, c.boundMillis);
             });
-            size_t taken = 0;
-            const LumoTest::WithinHangBound waiting;
-            while (taken == 0 && waiting())
-                taken += TakeHandedOver(Knows).size();
-            EXPECT_EQ(taken, 1u);
+            // Before the start waits for its answer, or while it does: either
+            // way it gives up at once.
             if (c.sessionEnds)
                 std::raise(SIGTERM);
-            EXPECT_EQ(told.wait_for(LumoTest::kHangBound), std::future_status::ready);
+            const LumoTest::WithinHangBound waiting;
+            while (told.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready && waiting())
+                EXPECT_TRUE(TakeHandedOver(Knows).empty());
+            EXPECT_EQ(told.wait_for(std::chrono::seconds(0)), std::future_status::ready);
             // Lets a start that waits on go.
             RefuseHandOvers();
             EXPECT_FALSE(told.get());
@@ -632,6 +621,100 @@ TEST(InstanceMutex, AStartThatIsNeverAnsweredGivesUpAtItsBoundOrAtTheSessionsEnd
         EXPECT_FALSE(end.timedOut);
         EXPECT_EQ(end.exitCode, 0);
     }
+}
+
+// A start that gave up before the holder answered (its bound ran out, or it
+// was signalled and ended) has handed nothing over, though its notice is
+// still there to read: a holder at work again, as a stopped copy that goes
+// on is, logs and takes only the start still waiting for its answer, whether
+// its pump answers or its watch while a box is up does.
+TEST(InstanceMutex, OnlyAStartStillThereIsLoggedAndTaken)
+{
+    const struct {
+        const char* what;
+        bool meanwhile;
+    } cases[] = {{"answered by the pump", false}, {"answered while a box is up", true}};
+    LumoTest::TempFolder folder;
+    ScopedVariable runtime("XDG_RUNTIME_DIR", folder.Path().c_str());
+    bool exists = true;
+    HANDLE game = CreateMutexA("Zentrova/Mutex", &exists);
+    ASSERT_FALSE(exists);
+    HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
+    ASSERT_TRUE(exists);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LumoTest::LoggedLines logged;
+        // The holder takes nothing meanwhile: a start's short bound runs out,
+        // and another start ends once its notice is sent.
+        EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 1, 100));
+        {
+            const PlatformTest::StartByHand ended(SocketIn(folder.Path()), "notifyzentrova", 2);
+        }
+        std::future<bool> told = std::async(std::launch::async, [] {
+            return HandOverToHolders("notifyzentrova", 0, 3, LumoTest::kHangBoundMillis);
+        });
+        std::vector<MessageChannel::Arrival> taken;
+        const auto take = [&] {
+            const std::vector<MessageChannel::Arrival> more = TakeHandedOver(Knows);
+            taken.insert(taken.end(), more.begin(), more.end());
+        };
+        const LumoTest::WithinHangBound waiting;
+        while (told.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready && waiting()) {
+            if (c.meanwhile) {
+                AnswerHandedOverMeanwhile(Knows);
+            } else {
+                take();
+                AnswerHandedOver();
+            }
+        }
+        EXPECT_TRUE(told.get());
+        take();
+        ASSERT_EQ(taken.size(), 1u);
+        EXPECT_EQ(taken[0].lParam, 3);
+        const std::vector<std::string> lines = logged.Lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Another start handed over \"notifyzentrova\""), 1)
+            << logged.Text();
+    }
+    CloseHandle(start);
+    CloseHandle(game);
+}
+
+// A signal sent to end the holder, which no thread has taken yet, keeps it
+// from answering: its quit came first, and a start it received learns that
+// its notice was not taken once the quit refuses it. In a child, which keeps
+// the signal waiting: signals are the process's.
+TEST(InstanceMutex, NoStartIsAnsweredWhileASignalToEndWaitsForAThread)
+{
+    LumoTest::TempFolder folder;
+    ScopedVariable runtime("XDG_RUNTIME_DIR", folder.Path().c_str());
+    const LumoTest::ChildEnd end = LumoTest::RunInChild(folder.Path(), [&] {
+        WatchEndSessionSignals();
+        sigset_t ending;
+        sigemptyset(&ending);
+        sigaddset(&ending, SIGTERM);
+        ::sigprocmask(SIG_BLOCK, &ending, nullptr);
+        bool exists = true;
+        HANDLE game = CreateMutexA("Zentrova/Mutex", &exists);
+        EXPECT_FALSE(exists);
+        const PlatformTest::StartByHand before(SocketIn(folder.Path()), "notifyzentrova", 1);
+        EXPECT_TRUE(TakeHandedOver(Knows).empty());
+        AnswerHandedOver();
+        EXPECT_EQ(before.Answer(), PlatformTest::StartByHand::Heard::Taken);
+
+        const PlatformTest::StartByHand after(SocketIn(folder.Path()), "notifyzentrova", 2);
+        // The notice answered before comes now.
+        EXPECT_EQ(TakeHandedOver(Knows).size(), 1u);
+        ::kill(::getpid(), SIGTERM);
+        AnswerHandedOver();
+        EXPECT_EQ(after.Answer(), PlatformTest::StartByHand::Heard::Nothing);
+        RefuseHandOvers();
+        EXPECT_EQ(after.Answer(), PlatformTest::StartByHand::Heard::Refused);
+        EXPECT_FALSE(EndSessionSignalled());
+        CloseHandle(game);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    });
+    EXPECT_FALSE(end.timedOut);
+    EXPECT_EQ(end.exitCode, 0);
 }
 
 // The pipes between the test and its faulting holder.
@@ -650,7 +733,7 @@ void CrashWindowUntilTold(const ExceptionRecord&)
 }
 
 // A holder that faults refuses every start at once, also one whose notice
-// it took and one still queued for it to take: a start made while its crash
+// it received and those still queued for it: a start made while its crash
 // window is up finds no socket, and waits for the holder to end as for any
 // quit.
 TEST(InstanceMutex, AHolderThatFaultsRefusesStartsAtOnceWhileItsCrashWindowIsUp)
@@ -680,15 +763,15 @@ TEST(InstanceMutex, AHolderThatFaultsRefusesStartsAtOnceWhileItsCrashWindowIsUp)
             // The child's own failures go unseen: what it does shows in the test's.
             const char holding = exists ? 'x' : 'h';
             [[maybe_unused]] const ssize_t said = ::write(gToTest, &holding, 1);
-            const LumoTest::WithinHangBound waiting;
-            while (TakeHandedOver(Knows).empty() && waiting())
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            // Takes nothing more: what comes now stays queued.
-            const char took = 't';
-            [[maybe_unused]] const ssize_t told = ::write(gToTest, &took, 1);
-            pollfd fault = {gFromTest, POLLIN, 0};
+            pollfd fromTest = {gFromTest, POLLIN, 0};
             char word = 0;
-            if (::poll(&fault, 1, int(LumoTest::kHangBoundMillis)) == 1 && ::read(gFromTest, &word, 1) == 1)
+            // Receives the start made by then, and nothing more: what comes
+            // after stays queued.
+            if (::poll(&fromTest, 1, int(LumoTest::kHangBoundMillis)) == 1 && ::read(gFromTest, &word, 1) == 1)
+                TakeHandedOver(Knows);
+            const char received = 'r';
+            [[maybe_unused]] const ssize_t told = ::write(gToTest, &received, 1);
+            if (::poll(&fromTest, 1, int(LumoTest::kHangBoundMillis)) == 1 && ::read(gFromTest, &word, 1) == 1)
                 std::raise(SIGSEGV);
         },
         [&](pid_t) {
@@ -696,15 +779,20 @@ TEST(InstanceMutex, AHolderThatFaultsRefusesStartsAtOnceWhileItsCrashWindowIsUp)
             bool exists = false;
             HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
             EXPECT_TRUE(exists);
+            const PlatformTest::StartByHand received(SocketIn(folder.Path()), "notifyzentrova", 0);
+            const char receive = 's';
+            EXPECT_EQ(::write(fromTest[1], &receive, 1), 1);
+            ASSERT_TRUE(heard('r'));
+            const int queued = ConnectSilently(folder.Path());
             std::future<bool> told = std::async(std::launch::async, [] {
                 return HandOverToHolders("notifyzentrova", 0, 0, LumoTest::kHangBoundMillis);
             });
-            ASSERT_TRUE(heard('t'));
-            const int queued = ConnectSilently(folder.Path());
             const char fault = 'f';
             EXPECT_EQ(::write(fromTest[1], &fault, 1), 1);
             EXPECT_TRUE(heard('u'));
             EXPECT_EQ(told.wait_for(LumoTest::kHangBound), std::future_status::ready);
+            EXPECT_EQ(received.Answer(), PlatformTest::StartByHand::Heard::Refused)
+                << "a start the holder received was left waiting";
             pollfd hungUp = {queued, POLLIN, 0};
             char any = 0;
             EXPECT_TRUE(::poll(&hungUp, 1, 0) == 1 && ::recv(queued, &any, 1, MSG_DONTWAIT) == 0)

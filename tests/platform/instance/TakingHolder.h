@@ -40,14 +40,14 @@ public:
     }
 
 private:
+    // What was answered is taken in the same hold: a start told that its
+    // notice was taken finds it in Taken().
     void Take()
     {
-        const auto arrivals = Platform::TakeHandedOver([](const std::string&) { return true; });
-        {
-            std::lock_guard<std::mutex> hold(mMutex);
-            mTaken.insert(mTaken.end(), arrivals.begin(), arrivals.end());
-        }
+        std::lock_guard<std::mutex> hold(mMutex);
         Platform::AnswerHandedOver();
+        const auto arrivals = Platform::TakeHandedOver([](const std::string&) { return true; });
+        mTaken.insert(mTaken.end(), arrivals.begin(), arrivals.end());
     }
 
     std::atomic<bool> mStop{false};

@@ -217,6 +217,30 @@ TEST_F(RegistryFile, ADamagedFileKeepsWhatParsesAndIsSetAsideBeforeTheNextWrite)
     }
 }
 
+// A start reads the settings again once it is the copy that runs: it takes
+// in what another copy saved since, and an unchanged file, damaged or not,
+// is not read again, so its faults are said once.
+TEST_F(RegistryFile, AReloadTakesInAFileSavedSinceAndLeavesAnUnchangedOne)
+{
+    mFolder.Write("config/lumo/registry.txt", "[SOFTWARE\\T]\n\"A\"=dword:4\ngarbage\n");
+    const LumoTest::LoggedLines log;
+    RegistryStore store(Path());
+    ScopedRegistryStore scope(&store);
+    store.Reload();
+    EXPECT_EQ(log.Lines().size(), 1u) << log.Text();
+    EXPECT_EQ(Read(HKEY_CURRENT_USER, "SOFTWARE\\T", "A").data, std::string("\4\0\0\0", 4));
+    {
+        RegistryStore quitting(Path());
+        HKEY key = nullptr;
+        ScopedRegistryStore quittingScope(&quitting);
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\T", &key), ERROR_SUCCESS);
+        SetNumber(key, "A", 7);
+        RegCloseKey(key);
+    }
+    store.Reload();
+    EXPECT_EQ(Read(HKEY_CURRENT_USER, "SOFTWARE\\T", "A").data, std::string("\7\0\0\0", 4));
+}
+
 TEST_F(RegistryFile, WhatIsNoSettingsFileIsNeverReadAndIsSetAside)
 {
     std::filesystem::create_directories(mFolder / "config/lumo");

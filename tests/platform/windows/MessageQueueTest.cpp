@@ -181,6 +181,9 @@ TEST_F(MessageQueue, BroadcastReachesTheHolderOfTheInstanceLock)
         AnswerHandedOver();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // What was answered comes on the next pass.
+    const std::vector<MSG> last = Pump();
+    calls.insert(calls.end(), last.begin(), last.end());
     EXPECT_TRUE(told.get());
     EXPECT_FALSE(unknown.get());
     CloseHandle(found);
