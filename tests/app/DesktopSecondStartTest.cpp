@@ -1,5 +1,6 @@
 // Before the X headers, whose macros would rename its names.
 #include "tests/app/DesktopSession.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/UnprivilegedChild.h"
 
@@ -160,12 +161,13 @@ TEST_F(SecondStart, ALockHeldWithoutAWindowShowsTheBoxAndTheGameElsewhereHearsNo
     const std::string lockFolder = "a/" + std::filesystem::path(mLockFolder).filename().string();
     ASSERT_EQ(::mkdir((mFolder / "a").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((mFolder / lockFolder).c_str(), 0700), 0);
-    const int held = ::open((mFolder / (lockFolder + "/ZentrovaMutex.lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // Something idle holds it: it does nothing for the start's 20 s.
+    const std::string lock = mFolder / (lockFolder + "/ZentrovaMutex.lock");
+    LumoTest::IdleCopy holder([&] { ::flock(::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600), LOCK_EX); });
     if (::geteuid() == 0)
         LumoTest::GiveToOrdinaryUser(mFolder / "a");
     ExpectTheBox(connection.get(), "a");
-    ::close(held);
+    EXPECT_EQ(holder.End(), 0);
     ExpectHandOverToTheGame(connection.get());
 }
 
