@@ -161,6 +161,8 @@ protected:
         mApp->mWidgetManager->AddChild(&widget);
         mApp->mWidgetManager->SetFocus(&widget);
         const bool live = demoSwitch == "-record";
+        if (!live)
+            EndAReplayThatRunsOut();
         HeadlessBackend& desktop = mSession.Desktop();
         mApp->mOnUpdate = [&] {
             const int update = mApp->mUpdateCount;
@@ -261,6 +263,7 @@ TEST_F(DemoReplayTest, ACrashedRecordingReplaysToTheCrash)
 
     ASSERT_TRUE(StartDemoApp("-play"));
     EXPECT_EQ(mApp->mDemoTotalUpdates, kCrashUpdate);
+    EndAReplayThatRunsOut();
     LoggingWidget widget(&mApp->mUpdateCount);
     widget.Resize(0, 0, 320, 240);
     mApp->mWidgetManager->AddChild(&widget);
