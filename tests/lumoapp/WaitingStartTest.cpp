@@ -1,4 +1,5 @@
 #include "tests/lumoapp/AppFixture.h"
+#include "tests/platform/instance/OtherHolder.h"
 #include "tests/platform/instance/StartByHand.h"
 #include "tests/platform/instance/TakingHolder.h"
 #include "tests/support/ForkedChild.h"
@@ -8,7 +9,6 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/instance/InstanceMutex.h"
 #include "platform/process/EndSessionSignal.h"
-#include "platform/process/ProcessState.h"
 #include "platform/storage/Files.h"
 #include "platform/windows/Messages.h"
 
@@ -16,7 +16,6 @@
 #include <sys/file.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -72,70 +71,6 @@ private:
     bool mStill = false;
 };
 
-// Another copy of the program that holds the instance lock and takes no
-// notice of starts: one stopped (Ctrl+Z, a debugger), one stuck, or one at
-// work on something else. Ended, the lock goes with it.
-class OtherCopy {
-public:
-    enum class Doing { Stopped, Stuck, Working, StoppedListening };
-
-    OtherCopy(const std::string& product, const std::string& lockFile, Doing doing)
-    {
-        int ready[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        mCopy = ::fork();
-        if (mCopy == 0) {
-            ::close(ready[0]);
-            if (doing == Doing::StoppedListening) {
-                bool exists = true;
-                CreateMutexA((product + "Mutex").c_str(), &exists);
-            } else {
-                ::flock(::open(lockFile.c_str(), O_RDWR | O_CREAT, 0600), LOCK_EX);
-            }
-            ::close(ready[1]);
-            if (doing == Doing::Stopped || doing == Doing::StoppedListening)
-                ::raise(SIGSTOP);
-            for (volatile bool busy = doing == Doing::Working; busy;) {
-            }
-            ::pause();
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        char none = 0;
-        EXPECT_EQ(::read(ready[0], &none, 1), 0);
-        ::close(ready[0]);
-        int status = 0;
-        if (doing == Doing::Stopped || doing == Doing::StoppedListening) {
-            EXPECT_EQ(::waitpid(mCopy, &status, WUNTRACED), mCopy);
-        }
-    }
-    ~OtherCopy() { End(); }
-    OtherCopy(const OtherCopy&) = delete;
-    OtherCopy& operator=(const OtherCopy&) = delete;
-
-    void End()
-    {
-        if (mCopy <= 0)
-            return;
-        ::kill(mCopy, SIGKILL);
-        ::waitpid(mCopy, nullptr, 0);
-        mCopy = -1;
-    }
-    // Waits until the copy has had more of the processor than when last asked.
-    void Work()
-    {
-        ProcessState state = {};
-        const WithinHangBound working;
-        while (ReadProcessState(mCopy, &state) && state.ticks == mTicks && working())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        mTicks = state.ticks;
-    }
-
-private:
-    pid_t mCopy = -1;
-    uint64_t mTicks = 0;
-};
-
 class WaitingStartTest : public AppFixture {
 protected:
     static std::string ProductName() { return "LumoAppTest" + std::to_string(GetCurrentProcessId()); }
@@ -145,6 +80,21 @@ protected:
         const std::string folder = mFolder / ("lumo-" + std::to_string(::geteuid()));
         ::mkdir(folder.c_str(), 0700);
         return folder + "/" + ProductName() + "Mutex.lock";
+    }
+
+    // Another copy holding the lock: one that listens takes the notice into
+    // its queue, one that does not is as a copy whose quit has begun.
+    void HoldInAnother(std::optional<PlatformTest::OtherHolder>& holder, PlatformTest::OtherHolder::Doing doing,
+                       bool listens)
+    {
+        const std::string mutex = ProductName() + "Mutex";
+        const std::string lock = LockFile();
+        holder.emplace(doing, [&] {
+            bool exists = true;
+            return listens ? CreateMutexA(mutex.c_str(), &exists) != nullptr && !exists
+                           : ::flock(::open(lock.c_str(), O_RDWR | O_CREAT, 0600), LOCK_EX) == 0;
+        });
+        ASSERT_TRUE(holder->Holds());
     }
 
     // A copy that holds the lock and takes no notice of starts, as one whose
@@ -195,26 +145,27 @@ TEST_F(WaitingStartTest, AStartThatFindsTheLockFreeRunsWithTheSettingsSavedBefor
 // its notice; the box only comes for a holder that outlasts the wait.
 TEST_F(WaitingStartTest, AStartWaitsForTheCopyThatTakesNoNoticeAsLongAsThatCopyCouldStillAnswer)
 {
-    using Doing = OtherCopy::Doing;
+    using Doing = PlatformTest::OtherHolder::Doing;
     enum class Then { Ends, AnotherStartRuns, AnotherCopyWorks, Nothing };
     enum class End { Runs, HandsOver, Box };
     const struct {
         const char* name;
         Doing doing;
+        bool listens;
         uint32_t atMillis;
         Then then;
         End end;
         uint32_t boxAtMillis;
     } cases[] = {
-        {"the holder ends, saving its settings", Doing::Stuck, 5000, Then::Ends, End::Runs, 0},
-        {"the holder ends and another start takes the lock", Doing::Stuck, 5000, Then::AnotherStartRuns,
+        {"the holder ends, saving its settings", Doing::kIdle, false, 5000, Then::Ends, End::Runs, 0},
+        {"the holder ends and another start takes the lock", Doing::kIdle, false, 5000, Then::AnotherStartRuns,
          End::HandsOver, 0},
-        {"the holder took the notice, stopped, and ends as the time runs out", Doing::StoppedListening, 20000,
+        {"the holder took the notice, stopped, and ends as the time runs out", Doing::kStopped, true, 20000,
          Then::Ends, End::Runs, 0},
-        {"the holder is stuck", Doing::Stuck, 0, Then::Nothing, End::Box, 20000},
-        {"the holder took the notice and is stopped", Doing::StoppedListening, 0, Then::Nothing, End::Box, 20000},
-        {"the holder works and never answers", Doing::Working, 0, Then::Nothing, End::Box, 60000},
-        {"a copy at work takes the lock from a stopped one", Doing::Stopped, 15000, Then::AnotherCopyWorks,
+        {"the holder is stuck", Doing::kIdle, false, 0, Then::Nothing, End::Box, 20000},
+        {"the holder took the notice and is stopped", Doing::kStopped, true, 0, Then::Nothing, End::Box, 20000},
+        {"the holder works and never answers", Doing::kWorking, false, 0, Then::Nothing, End::Box, 60000},
+        {"a copy at work takes the lock from a stopped one", Doing::kStopped, false, 15000, Then::AnotherCopyWorks,
          End::Box, 75000},
     };
     const std::string settings = mFolder / "registry.txt";
@@ -224,11 +175,12 @@ TEST_F(WaitingStartTest, AStartWaitsForTheCopyThatTakesNoNoticeAsLongAsThatCopyC
         RegistryStore fileStore(settings);
         SaveVolume(fileStore, 10);
         const ScopedRegistryStore storeScope(&fileStore);
-        std::optional<OtherCopy> holder(std::in_place, ProductName(), LockFile(), c.doing);
+        std::optional<PlatformTest::OtherHolder> holder;
+        HoldInAnother(holder, c.doing, c.listens);
         HANDLE other = nullptr;
         std::optional<PlatformTest::TakingHolder> taking;
-        mScripted.HoldStill(c.doing == Doing::StoppedListening);
-        if (c.doing == Doing::Working)
+        mScripted.HoldStill(c.listens);
+        if (c.doing == Doing::kWorking)
             mScripted.EachSecond([&] { holder->Work(); });
         const uint64_t begin = mScripted.NowMicros();
         if (c.then != Then::Nothing) {
@@ -242,7 +194,7 @@ TEST_F(WaitingStartTest, AStartWaitsForTheCopyThatTakesNoNoticeAsLongAsThatCopyC
                     other = CreateMutexA((ProductName() + "Mutex").c_str(), &exists);
                     taking.emplace();
                 } else if (c.then == Then::AnotherCopyWorks) {
-                    holder.emplace(ProductName(), LockFile(), Doing::Working);
+                    HoldInAnother(holder, Doing::kWorking, false);
                     mScripted.EachSecond([&] { holder->Work(); });
                 }
             });
