@@ -1,18 +1,21 @@
 // The moments a person waits for on the desktop, on the program itself: from
 // the start to the first picture, from a second start to the first copy in
-// front or, beside a copy that never answers, to its box, from SIGTERM or the
-// X server's loss to the end, and from a fault to the whole crash report and
-// its window. Each run starts an X server, folders
-// and a game of its own through the desktop tests' session, and tells each
-// moment by what the game did: its window and picture on the server, its log
-// lines, its end.
+// front or, beside a copy that never answers (stopped, or at work), to its
+// box, from SIGTERM or the X server's loss to the end, and from a fault to the
+// whole crash report and its window. Each run starts an X server, folders and
+// a game of its own through the desktop tests' session, and tells each moment
+// by what the game did: its window and picture on the server, its log lines,
+// its end.
 
 // Before the X headers, whose macros would rename its names.
 #include "tests/app/DesktopSession.h"
+#include "tests/platform/instance/OtherHolder.h"
 #include "tests/support/RunFolders.h"
 #include "tests/support/ScopedVariable.h"
 
 #include "MedianRuns.h"
+
+#include "platform/instance/InstanceMutex.h"
 
 #include <X11/Xlib.h>
 
@@ -48,9 +51,9 @@ constexpr char kCrashTitle[] = "Fatal Error!";
 double SecondsSince(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
 // Looks until the condition holds; false when only a hang would keep it away.
-bool Until(const std::function<bool()>& holds)
+bool Until(const std::function<bool()>& holds, Clock::duration hang = kHang)
 {
-    const auto deadline = Clock::now() + kHang;
+    const auto deadline = Clock::now() + hang;
     while (!holds()) {
         if (Clock::now() > deadline)
             return false;
@@ -111,6 +114,22 @@ public:
         return start;
     }
     using DesktopSession::GameLog;
+
+    // The game killed, and a copy at work holding its lock in its place: it
+    // listens as the game does, and never answers. False, the run ended as an
+    // error, where it could not take the lock.
+    bool HandToACopyAtWork(benchmark::State& state, std::optional<PlatformTest::OtherHolder>& copy)
+    {
+        SignalGame(SIGKILL);
+        GameEnd();
+        const std::string runtime = mFolder / mRuntime;
+        copy.emplace(PlatformTest::OtherHolder::Doing::kWorking, [&] {
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            bool exists = true;
+            return Platform::CreateMutexA("ZentrovaMutex", &exists) != nullptr && !exists;
+        });
+        return copy->Holds() || Failed(state, "no copy took the game's lock");
+    }
 
     // How the process ended, the moment it did; nothing after a hang.
     static std::optional<int> EndOf(pid_t process)
@@ -218,8 +237,29 @@ void BM_SecondStartToFront(benchmark::State& state)
     CountLoad(state);
 }
 
+// A start made now, until its box says that the copy holding the lock shows
+// no window: the seconds; nothing, the run ended as an error, where it showed
+// none.
+std::optional<double> SecondsToTheBox(benchmark::State& state, GameSession& session, Display* x)
+{
+    const auto started = Clock::now();
+    const pid_t start = session.StartAnother(state);
+    if (start <= 0)
+        return std::nullopt;
+    // The start waits up to a minute beside a copy at work.
+    const bool shown = Until([&] { return AppTest::ShownWindowTitled(x, "FATAL ERROR") != None; }, 2 * kHang);
+    const double took = SecondsSince(started);
+    ::kill(-start, SIGKILL);
+    GameSession::EndOf(start);
+    if (!shown) {
+        session.Failed(state, "the start showed no box");
+        return std::nullopt;
+    }
+    return took;
+}
+
 // The game stopped for good (it takes a start's notice and never answers): a
-// start, until its box says that the game shows no window.
+// start, until its box.
 void BM_StartBesideAStoppedGameToItsBox(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -230,20 +270,31 @@ void BM_StartBesideAStoppedGameToItsBox(benchmark::State& state)
         if (!x)
             return;
         ::kill(session.Game(), SIGSTOP);
-        const auto started = Clock::now();
-        const pid_t start = session.StartAnother(state);
-        if (start <= 0)
-            return;
-        const bool shown = Until([&] { return AppTest::ShownWindowTitled(x, "FATAL ERROR") != None; });
-        const double took = SecondsSince(started);
-        ::kill(-start, SIGKILL);
-        GameSession::EndOf(start);
+        const std::optional<double> took = SecondsToTheBox(state, session, x);
         ::kill(session.Game(), SIGCONT);
-        if (!shown) {
-            session.Failed(state, "the start showed no box");
+        if (!took)
             return;
-        }
-        state.SetIterationTime(took);
+        state.SetIterationTime(*took);
+    }
+    CountLoad(state);
+}
+
+// A copy at work that takes a start's notice and never answers: a start,
+// until its box.
+void BM_StartBesideACopyAtWorkToItsBox(benchmark::State& state)
+{
+    for (auto _ : state) {
+        GameSession session;
+        if (!session.Begin(state))
+            return;
+        Display* x = session.Connect(state);
+        std::optional<PlatformTest::OtherHolder> copy;
+        if (!x || !session.HandToACopyAtWork(state, copy))
+            return;
+        const std::optional<double> took = SecondsToTheBox(state, session, x);
+        if (!took)
+            return;
+        state.SetIterationTime(*took);
     }
     CountLoad(state);
 }
@@ -323,6 +374,7 @@ void Moment(benchmark::internal::Benchmark* moment)
 BENCHMARK(BM_StartToTitle)->Apply(Moment);
 BENCHMARK(BM_SecondStartToFront)->Apply(Moment);
 BENCHMARK(BM_StartBesideAStoppedGameToItsBox)->Apply(Moment);
+BENCHMARK(BM_StartBesideACopyAtWorkToItsBox)->Apply(Moment);
 BENCHMARK(BM_SigtermToEnd)->Apply(Moment);
 BENCHMARK(BM_ServerLossToEnd)->Apply(Moment);
 BENCHMARK(BM_FaultToCrashWindow)->Apply(Moment);

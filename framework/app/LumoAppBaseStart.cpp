@@ -22,13 +22,16 @@ constexpr uint32_t kRunningCopyEndMillis = 20000;
 // How long it waits for a copy at work that never takes its notice: one still
 // coming up on a crowded machine answers well within it.
 constexpr uint32_t kRunningCopyHangMillis = 60000;
-// How often the waiting start tells the holder again: it may be another
-// start that took the lock first.
+// How often the waiting start looks at the lock and at what its holder does,
+// also while it waits for that holder's answer; it tells the holder found
+// then, which may be another start that took the lock first.
 constexpr uint32_t kLookAgainMillis = 250;
 
 // What a start knows of the copy that holds the lock while it waits on it:
 // when that copy was first told, and when it was last seen at work. A copy
-// that takes the lock meanwhile is a new one, with time of its own.
+// that takes the lock meanwhile is a new one, with time of its own; one the
+// system does not show (in a process namespace of its own, say) may be at
+// work, and is waited for as one.
 class HolderWait {
 public:
     explicit HolderWait(HANDLE mutex) : mMutex(mutex), mSeen(LookAtHolders(mutex)) {}
@@ -43,24 +46,39 @@ public:
         return std::min(kRunningCopyEndMillis - idle, kRunningCopyHangMillis - told);
     }
 
-    // True where another copy now holds the lock.
-    bool Look()
+    // Looks at the holder once the lock was found held.
+    void Look()
     {
         HoldersSeen seen = LookAtHolders(mMutex);
-        const bool another = seen.processes != mSeen.processes;
-        if (another)
-            mTold = mWorked = GetTickCount();
-        else if (seen.running && seen.ticks != mSeen.ticks)
-            mWorked = GetTickCount();
+        const uint32_t now = GetTickCount();
+        if (seen.processes.empty()) {
+            // Once, it may be a holder that has just ended; again, with the
+            // lock still held between, it is one the system does not show.
+            if (std::exchange(mUnseen, true) && !std::exchange(mSaidUnseen, true))
+                AppLog::GetInstance()->Printf(AppLog::kToFile, "The system does not show which process holds the "
+                                                               "instance lock: this start waits for it as for a copy "
+                                                               "at work");
+            mWorked = now;
+            return;
+        }
+        mUnseen = false;
+        if (seen.processes != mSeen.processes) {
+            AppLog::GetInstance()->Printf(AppLog::kToFile, "Another copy has taken the instance lock: this start "
+                                                           "waits for it as for the first");
+            mTold = mWorked = now;
+        } else if (seen.running && seen.ticks != mSeen.ticks) {
+            mWorked = now;
+        }
         mSeen = std::move(seen);
-        return another;
     }
 
 private:
     HANDLE mMutex;
-    HoldersSeen mSeen;
+    HoldersSeen mSeen; // the last holder seen
     uint32_t mTold = GetTickCount();
     uint32_t mWorked = mTold;
+    bool mUnseen = mSeen.processes.empty();
+    bool mSaidUnseen = false;
 };
 
 } // namespace
@@ -81,8 +99,12 @@ void LumoAppBase::NotifyFirstInstanceAndExit()
     };
     HolderWait holder(mMutex);
     for (bool told = false;; told = true) {
-        if (mNotifyMessage != 0 && SendMessageTimeoutA(HWND_BROADCAST, mNotifyMessage, 0, 0, SMTO_ABORTIFHUNG,
-                                                       holder.MillisLeft(), nullptr) != 0) {
+        // Each look waits first for the holder's answer (a holder keeps the
+        // notice it was handed, and is told once), then for the lock.
+        const uint32_t look = std::min(kLookAgainMillis, holder.MillisLeft());
+        const uint32_t begin = GetTickCount();
+        if (mNotifyMessage != 0 &&
+            SendMessageTimeoutA(HWND_BROADCAST, mNotifyMessage, 0, 0, SMTO_ABORTIFHUNG, look, nullptr) != 0) {
             // The log is the running copy's.
             AppLog::GetInstance()->Close();
             ExitWithCode(0);
@@ -94,22 +116,22 @@ void LumoAppBase::NotifyFirstInstanceAndExit()
                                           "waiting for it to end, up to %u s while it does nothing and %u s while "
                                           "it works",
                                           kRunningCopyEndMillis / 1000, kRunningCopyHangMillis / 1000);
-        // Looked at once more when the time is up: a copy that has just
-        // ended leaves the lock to this start.
-        const bool timeUp = holder.MillisLeft() == 0;
-        const bool held = WaitForSingleObject(mMutex, std::min(kLookAgainMillis, holder.MillisLeft())) == WAIT_OBJECT_0;
+        const uint32_t answering = GetTickCount() - begin;
+        const bool held = WaitForSingleObject(mMutex, look - std::min(look, answering)) == WAIT_OBJECT_0;
         endIfAskedTo();
         if (held) {
             AppLog::GetInstance()->Printf(AppLog::kToFile, "The copy that held the instance lock has ended: this "
                                                            "start runs");
             return;
         }
-        if (timeUp)
+        // Also once the time is up: a copy that has just taken the lock has
+        // time of its own.
+        holder.Look();
+        if (holder.MillisLeft() == 0)
             break;
-        if (holder.Look())
-            AppLog::GetInstance()->Printf(AppLog::kToFile, "Another copy has taken the instance lock: this start "
-                                                           "waits for it as for the first");
     }
+    // A holder that answers from now on finds no start to hand over.
+    CloseHandle(std::exchange(mMutex, nullptr));
     // What holds the lock may have no window to bring forward (a copy of the
     // program left behind, or one that reads no messages): the person hears
     // why nothing shows.

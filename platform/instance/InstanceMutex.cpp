@@ -1,5 +1,6 @@
 #include "platform/instance/InstanceMutex.h"
 
+#include "platform/instance/LocksHeld.h"
 #include "platform/storage/Folders.h"
 #include "platform/process/Clock.h"
 #include "platform/process/EndSessionSignal.h"
@@ -10,7 +11,6 @@
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,16 +24,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace Platform {
 
 namespace {
-
-// A lock file, as the system names it in the list of locks held.
-struct LockFile {
-    dev_t device;
-    ino_t inode;
-};
 
 // A lock found held: where its holder listens, and the file it holds.
 struct Holder {
@@ -42,12 +37,34 @@ struct Holder {
     LockFile file;
 };
 
+// A message handed over to a holder that has not answered yet. A holder is
+// told once: a start that hands the same message over again waits for the
+// answer to this one, which the holder may have taken already.
+struct Notice {
+    std::string socket; // the holder's
+    std::string name;
+    uintptr_t wParam;
+    intptr_t lParam;
+    int connection;
+};
+
 struct Lock {
     std::string name;                        // the lock's and the socket's file name, but for their ending
     int file = -1;                           // held: the locked file
     std::unique_ptr<MessageChannel> channel; // held: where later starts hand over
     std::vector<Holder> holders;             // found held, in each place where one was
+    std::vector<Notice> notices;             // found held: handed over to its holders, unanswered
 };
+
+// Async-signal-safe, for a copy made by fork(): nothing is freed.
+void CloseNotices(std::vector<Notice>& notices)
+{
+    for (Notice& notice : notices) {
+        if (notice.connection >= 0)
+            ::close(notice.connection);
+        notice.connection = -1;
+    }
+}
 
 void CloseFiles(Lock& lock)
 {
@@ -59,6 +76,7 @@ void CloseFiles(Lock& lock)
             ::close(holder.folder);
         holder.folder = -1;
     }
+    CloseNotices(lock.notices);
 }
 
 std::mutex gMutex;
@@ -274,34 +292,6 @@ Lock Scan(const std::string& name, bool say)
     return lock;
 }
 
-// The processes that hold a flock on one of the files, as /proc/locks names
-// them: "1: FLOCK  ADVISORY  WRITE 2333 fe:00:10952926 0 EOF". Waiters'
-// lines ("1: -> FLOCK ...") and other kinds of lock are not holders.
-std::vector<int> ProcessesLocking(const std::vector<LockFile>& files)
-{
-    std::vector<int> processes;
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    while (std::getline(locks, line)) {
-        char kind[16] = {};
-        int process = 0;
-        unsigned high = 0;
-        unsigned low = 0;
-        unsigned long long inode = 0;
-        if (std::sscanf(line.c_str(), "%*d: %15s %*s %*s %d %x:%x:%llu", kind, &process, &high, &low, &inode) != 5 ||
-            std::strcmp(kind, "FLOCK") != 0 || process <= 0)
-            continue;
-        const auto locked = [&](const LockFile& file) {
-            return major(file.device) == high && minor(file.device) == low && file.inode == inode;
-        };
-        if (std::any_of(files.begin(), files.end(), locked))
-            processes.push_back(process);
-    }
-    std::sort(processes.begin(), processes.end());
-    processes.erase(std::unique(processes.begin(), processes.end()), processes.end());
-    return processes;
-}
-
 // How often a start that waits for the holder to end looks again.
 constexpr uint32_t kLookAgainMillis = 50;
 
@@ -340,6 +330,9 @@ uint32_t WaitForSingleObject(HANDLE mutex, uint32_t milliseconds)
                 // The holders found now are the ones to hand over to next.
                 Lock again = Scan(found->second.name, false);
                 if (again.file >= 0 || !again.holders.empty()) {
+                    // A holder still there keeps what it was handed.
+                    if (again.file < 0)
+                        again.notices.swap(found->second.notices);
                     CloseFiles(found->second);
                     found->second = std::move(again);
                 }
@@ -415,25 +408,58 @@ void RefuseHandOvers()
 
 bool HandOverToHolders(const std::string& name, uintptr_t wParam, intptr_t lParam, uint32_t waitMillis)
 {
-    // Waiting for the answers holds nothing a holder in this process needs.
-    std::vector<Holder> holders;
+    // Waiting for the answers holds nothing a holder in this process needs:
+    // each holder's notice is taken out of its handle meanwhile.
+    struct Told {
+        uintptr_t handle;
+        int folder;
+        Notice notice;
+    };
+    std::vector<Told> told;
     {
         std::lock_guard<std::mutex> hold(gMutex);
-        for (const auto& entry : gHandles) {
-            for (const Holder& holder : entry.second.holders) {
-                holders.push_back(holder);
-                holders.back().folder = ::fcntl(holder.folder, F_DUPFD_CLOEXEC, 0);
+        for (auto& [handle, lock] : gHandles) {
+            for (const Holder& holder : lock.holders) {
+                Notice notice{holder.socket, name, wParam, lParam, -1};
+                const auto same = std::find_if(lock.notices.begin(), lock.notices.end(), [&](const Notice& kept) {
+                    return kept.socket == notice.socket && kept.name == name && kept.wParam == wParam &&
+                           kept.lParam == lParam;
+                });
+                if (same != lock.notices.end())
+                    notice.connection = std::exchange(same->connection, -1);
+                told.push_back(Told{handle, ::fcntl(holder.folder, F_DUPFD_CLOEXEC, 0), std::move(notice)});
             }
+            // Another message, or a holder gone: no one waits for those answers now.
+            CloseNotices(lock.notices);
+            lock.notices.clear();
         }
     }
     // One bound for all the holders together.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMillis);
     bool taken = false;
-    for (const Holder& holder : holders) {
-        if (holder.folder < 0)
+    for (Told& holder : told) {
+        int& connection = holder.notice.connection;
+        if (connection < 0 && holder.folder >= 0)
+            connection = MessageChannel::Tell(holder.folder, holder.notice.socket, name, wParam, lParam, deadline);
+        if (holder.folder >= 0)
+            ::close(holder.folder);
+        if (connection < 0)
             continue;
-        taken = MessageChannel::Send(holder.folder, holder.socket, name, wParam, lParam, deadline) || taken;
-        ::close(holder.folder);
+        const MessageChannel::Heard heard = MessageChannel::AwaitAnswer(connection, deadline);
+        taken = heard == MessageChannel::Heard::kTaken || taken;
+        if (heard != MessageChannel::Heard::kNothing)
+            ::close(std::exchange(connection, -1));
+    }
+    // A notice not yet answered stays with its holder, for the next time.
+    std::lock_guard<std::mutex> hold(gMutex);
+    for (Told& holder : told) {
+        if (holder.notice.connection < 0)
+            continue;
+        auto found = gHandles.find(holder.handle);
+        if (taken || found == gHandles.end())
+            ::close(holder.notice.connection);
+        else
+            found->second.notices.push_back(std::move(holder.notice));
     }
     return taken;
 }
@@ -451,13 +477,16 @@ HoldersSeen LookAtHolders(HANDLE mutex)
             files.push_back(holder.file);
     }
     HoldersSeen seen;
-    seen.processes = ProcessesLocking(files);
-    for (const int process : seen.processes) {
+    std::ifstream locks("/proc/locks");
+    for (const int process : ProcessesLocking(locks, files)) {
+        // A process that took the lock and ended since may have left it to
+        // another, which the list does not name.
         ProcessState state = {};
-        if (ReadProcessState(process, &state)) {
-            seen.running = seen.running || !IsStopped(state);
-            seen.ticks += state.ticks;
-        }
+        if (!ReadProcessState(process, &state))
+            continue;
+        seen.processes.push_back(process);
+        seen.running = seen.running || !IsStopped(state);
+        seen.ticks += state.ticks;
     }
     return seen;
 }

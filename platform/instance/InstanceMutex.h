@@ -57,7 +57,9 @@ void RefuseHandOvers();
 // Hands a registered message over to the holder of each lock this process
 // found held, through a handle still open, and waits up to waitMillis for
 // the holders' answers, less where an end-session signal comes; false when
-// none took it.
+// none took it. A holder keeps a message it has not answered: handing the
+// same one over again waits on for that answer rather than telling it again,
+// until the handle is closed, which gives it up.
 bool HandOverToHolders(const std::string& name, uintptr_t wParam, intptr_t lParam, uint32_t waitMillis);
 
 // What the holders a handle found are doing, as the system tells, for a start
@@ -65,9 +67,11 @@ bool HandOverToHolders(const std::string& name, uintptr_t wParam, intptr_t lPara
 // stopped (Ctrl+Z, a debugger) or stuck, and a new holder from the one it
 // told. Nothing for a handle that holds the lock itself.
 struct HoldersSeen {
-    // Their process ids, in ascending order; none where the system does not tell.
+    // Their process ids, in ascending order, as far as the system shows them:
+    // none where it does not (a holder in another process namespace, or one
+    // left the lock by the process that took it and has ended).
     std::vector<int> processes;
-    // One of them is known and not stopped.
+    // One of them is not stopped.
     bool running = false;
     // The processor time they have had, together, in clock ticks.
     uint64_t ticks = 0;

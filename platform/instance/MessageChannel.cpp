@@ -74,16 +74,6 @@ bool Connect(int fd, const sockaddr_un& address, Deadline deadline)
     }
 }
 
-bool AnswerCame(int fd, Deadline deadline)
-{
-    pollfd waiting[2] = {{fd, POLLIN, 0}, {EndSessionWakeDescriptor(), POLLIN, 0}};
-    int ready;
-    while ((ready = GetClock().Poll(waiting, 2, uint32_t(MillisLeft(deadline)))) < 0 && errno == EINTR) {
-    }
-    char answer = 0;
-    return ready > 0 && waiting[1].revents == 0 && ::recv(fd, &answer, 1, 0) == 1 && answer == kTaken;
-}
-
 } // namespace
 
 MessageChannel::MessageChannel(int socket, PublishedChannel* published) : mSocket(socket), mPublished(published) {}
@@ -122,8 +112,8 @@ std::unique_ptr<MessageChannel> MessageChannel::Listen(int folder, const std::st
     return nullptr;
 }
 
-bool MessageChannel::Send(int folder, const std::string& file, const std::string& name, uintptr_t wParam,
-                          intptr_t lParam, Deadline deadline)
+int MessageChannel::Tell(int folder, const std::string& file, const std::string& name, uintptr_t wParam,
+                         intptr_t lParam, Deadline deadline)
 {
     sockaddr_un address;
     struct stat about;
@@ -131,10 +121,10 @@ bool MessageChannel::Send(int folder, const std::string& file, const std::string
     if (name.size() > kLongestName || !AddressOf(folder, file, &address) ||
         ::fstatat(folder, file.c_str(), &about, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(about.st_mode) ||
         about.st_uid != ::geteuid())
-        return false;
+        return -1;
     const int fd = OpenSocket();
     if (fd < 0)
-        return false;
+        return -1;
     char message[kHeader + kLongestName];
     const uint64_t w = wParam;
     const int64_t l = lParam;
@@ -142,11 +132,27 @@ bool MessageChannel::Send(int folder, const std::string& file, const std::string
     std::memcpy(message + sizeof(w), &l, sizeof(l));
     std::memcpy(message + kHeader, name.data(), name.size());
     const size_t size = kHeader + name.size();
-    // A socket nobody listens on refuses; a listener that quits closes what it did not answer.
-    const bool taken = Connect(fd, address, deadline) && ::send(fd, message, size, MSG_NOSIGNAL) == ssize_t(size) &&
-                       AnswerCame(fd, deadline);
+    // A socket nobody listens on refuses.
+    if (Connect(fd, address, deadline) && ::send(fd, message, size, MSG_NOSIGNAL) == ssize_t(size))
+        return fd;
     ::close(fd);
-    return taken;
+    return -1;
+}
+
+MessageChannel::Heard MessageChannel::AwaitAnswer(int connection, Deadline deadline)
+{
+    pollfd waiting[2] = {{connection, POLLIN, 0}, {EndSessionWakeDescriptor(), POLLIN, 0}};
+    int ready;
+    while ((ready = GetClock().Poll(waiting, 2, uint32_t(MillisLeft(deadline)))) < 0 && errno == EINTR) {
+    }
+    if (ready <= 0 || waiting[1].revents != 0)
+        return Heard::kNothing;
+    // A listener that quits closes what it did not answer.
+    char answer = 0;
+    const ssize_t got = ::recv(connection, &answer, 1, 0);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR))
+        return Heard::kNothing;
+    return got == 1 && answer == kTaken ? Heard::kTaken : Heard::kRefused;
 }
 
 void MessageChannel::LetGo()

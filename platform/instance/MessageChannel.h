@@ -32,13 +32,19 @@ public:
     // null, and logged with the path the folder has, when it cannot. Only the
     // holder of the lock beside it may call this.
     static std::unique_ptr<MessageChannel> Listen(int folder, const std::string& file, const std::string& path);
+    // What a sender heard of its message: the listener took it, closed it
+    // unanswered (also where it ended), or nothing yet (also where an
+    // end-session signal came: the sender is on its way out).
+    enum class Heard { kTaken, kRefused, kNothing };
+
     // Sends to the socket of that file name in the folder when it is the
-    // user's own, and waits until the deadline for the listener's answer;
-    // true only when the listener took the message (false for no socket,
-    // nobody listening, a listener that closed it unanswered, no answer in
-    // time, or an end-session signal meanwhile: the sender is on its way out).
-    static bool Send(int folder, const std::string& file, const std::string& name, uintptr_t wParam, intptr_t lParam,
-                     std::chrono::steady_clock::time_point deadline);
+    // user's own: the connection, which the listener keeps until it answers
+    // or closes it; -1 for no socket, or nobody listening by the deadline.
+    static int Tell(int folder, const std::string& file, const std::string& name, uintptr_t wParam, intptr_t lParam,
+                    std::chrono::steady_clock::time_point deadline);
+    // Waits until the deadline for the listener's answer on a connection
+    // Tell made; what it read of the answer is gone from the connection.
+    static Heard AwaitAnswer(int connection, std::chrono::steady_clock::time_point deadline);
 
     // Stops listening, removes the socket, and leaves every message received
     // but not yet answered unanswered.

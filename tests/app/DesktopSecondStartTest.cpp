@@ -2,6 +2,7 @@
 #include "tests/app/DesktopSession.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/ScopedVariable.h"
+#include "tests/support/TextCount.h"
 #include "tests/support/UnprivilegedChild.h"
 
 #include <X11/Xlib.h>
@@ -35,13 +36,7 @@ using PlatformTest::PrivateXServer;
 // What the game logs as a second start's notice reaches it.
 constexpr char kHandedOver[] = "Another start handed over \"notifyzentrova\"";
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
+using LumoTest::CountOf;
 
 // Binds, as this process's user, the abstract socket that second starts
 // once sent their notice to: one name for each user and message, whatever
@@ -141,7 +136,7 @@ protected:
             << "status " << *status << "; the start's output:\n" << StartOutput();
         EXPECT_TRUE(WaitUntil(kEndBound, [&] { return ShownAbove(x, game, cover) || !GameRuns(); }) && GameRuns())
             << "the game did not come to the front; its output:\n" << Output();
-        EXPECT_EQ(Count(GameLog(), kHandedOver), 1u) << GameLog();
+        EXPECT_EQ(CountOf(GameLog(), kHandedOver), 1u) << GameLog();
         XDestroyWindow(x, cover);
         XSync(x, False);
     }
@@ -251,7 +246,7 @@ TEST_F(SecondStart, ConnectionsThatSendNothingLeaveAStartItsHandOver)
     }
     ExpectHandOverToTheGame(connection.get());
     constexpr char kClosed[] = "Closed connections to the instance lock's socket that sent no whole notice within 1 s";
-    EXPECT_TRUE(WaitUntil(kEndBound, [&] { return Count(GameLog(), kClosed) > 0; }) && Count(GameLog(), kClosed) == 1)
+    EXPECT_TRUE(WaitUntil(kEndBound, [&] { return CountOf(GameLog(), kClosed) > 0; }) && CountOf(GameLog(), kClosed) == 1)
         << GameLog();
     EXPECT_TRUE(WaitUntil(kEndBound, [&] { return std::all_of(silent.begin(), silent.end(), HungUp); }))
         << "the game left connections that sent nothing open";
@@ -309,8 +304,8 @@ TEST_F(TwoStarts, TheCopyThatRunsKeepsItsLogAndTheOtherLeavesIt)
     EXPECT_EQ(said.find("The log"), std::string::npos) << said;
 
     AwaitTitle();
-    EXPECT_TRUE(WaitUntil(kEndBound, [&] { return Count(GameLog(), kHandedOver) > 0; }) &&
-                Count(GameLog(), kHandedOver) == 1)
+    EXPECT_TRUE(WaitUntil(kEndBound, [&] { return CountOf(GameLog(), kHandedOver) > 0; }) &&
+                CountOf(GameLog(), kHandedOver) == 1)
         << GameLog() << "the running copy's output:\n" << Output();
     const std::string log = GameLog();
     EXPECT_EQ(log.rfind("Platform: sdl\r\n", 0), 0u) << log;
@@ -392,8 +387,8 @@ TEST_F(UnsavedSettings, OnlyTheGameSaysSoAndAStartHandsOverQuietly)
     AskToClose(x, box[0]);
     ASSERT_TRUE(SeenWhileTheGameRuns([&] { return GameWindow(x) != None; })) << "output:\n" << Output();
     ExpectQuietHandOver(x);
-    EXPECT_TRUE(WaitUntil(kEndBound, [&] { return Count(GameLog(), kHandedOver) == 2; })) << GameLog();
-    EXPECT_EQ(Count(GameLog(), "Told the player: Your settings could not be saved."), 1u) << GameLog();
+    EXPECT_TRUE(WaitUntil(kEndBound, [&] { return CountOf(GameLog(), kHandedOver) == 2; })) << GameLog();
+    EXPECT_EQ(CountOf(GameLog(), "Told the player: Your settings could not be saved."), 1u) << GameLog();
     EXPECT_TRUE(GameRuns());
 }
 

@@ -3,6 +3,7 @@
 #include "platform/process/CrashReporterProcess.h"
 #include "tests/diagnostics/FakeDiagnosticsHost.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TextCount.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,7 @@ namespace {
 
 constexpr char kOverLine[] = "more than the 32768 a crash reporter takes";
 
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
+using LumoTest::CountOf;
 
 // A kit larger than the reporter takes loses its upload's fields: the log
 // says so once as it grows past that, not at every refresh, and again only

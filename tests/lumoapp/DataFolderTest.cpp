@@ -4,6 +4,7 @@
 #include "framework/core/UserDataFolder.h"
 #include "framework/diagnostics/CrashHandler.h"
 #include "platform/storage/Files.h"
+#include "tests/support/TextCount.h"
 
 #include <filesystem>
 
@@ -15,13 +16,6 @@ protected:
     std::string DataFolder() const
     {
         return mFolder / ("data/TestCompany/LumoAppTest" + std::to_string(Platform::GetCurrentProcessId()));
-    }
-    static size_t Count(const std::string& text, const std::string& part)
-    {
-        size_t count = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-            ++count;
-        return count;
     }
 };
 
@@ -69,11 +63,11 @@ TEST_F(DataFolderTest, AFolderThatCannotBeWrittenIsReportedOnceAndAgainForEachLo
     mApp->WriteScreenshot();
 
     const std::string log = ReadFile(mFolder / "applog.txt");
-    EXPECT_EQ(Count(log, "The data folder \"" + mFolder.Path() + "/blocked/data/TestCompany/"), 1u) << log;
-    EXPECT_EQ(Count(log, "cannot be written"), 1u) << log;
-    EXPECT_EQ(Count(log, "The recorded demo is lost: Cannot write \"" + mFolder.Path() + "/blocked/data/"), 1u)
+    EXPECT_EQ(CountOf(log, "The data folder \"" + mFolder.Path() + "/blocked/data/TestCompany/"), 1u) << log;
+    EXPECT_EQ(CountOf(log, "cannot be written"), 1u) << log;
+    EXPECT_EQ(CountOf(log, "The recorded demo is lost: Cannot write \"" + mFolder.Path() + "/blocked/data/"), 1u)
         << log;
-    EXPECT_EQ(Count(log, "Screenshot not written"), 2u) << log;
+    EXPECT_EQ(CountOf(log, "Screenshot not written"), 2u) << log;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/platform/instance/TakingHolder.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/HangBound.h"
+#include "tests/support/TextCount.h"
 
 #include "framework/core/UserDataFolder.h"
 #include "framework/widgets/WidgetManager.h"
@@ -18,7 +19,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -31,7 +34,9 @@ using namespace Platform;
 // The fixture's time, and what other copies do once it has passed a moment:
 // a start's wait is all sleeps of this clock, and its wait for an answer too
 // while the world holds still (no one there answers before the time passes).
-// Something may be at work meanwhile: it does some work in each second.
+// Something may be at work meanwhile: it does some work in each second. It
+// passes no moment the test set as the latest a start can still wait: it
+// fails the test there and ends the start as an exit would.
 class ScriptedClock final : public Clock {
 public:
     explicit ScriptedClock(uint64_t nowMicros) : mNow(nowMicros) {}
@@ -52,19 +57,27 @@ public:
     }
     void HoldStill(bool still) { mStill = still; }
     void EachSecond(std::function<void()> work) { mWork = std::move(work); }
+    void EndBy(uint64_t micros) { mEnd = micros; }
 
 private:
     void Pass(uint32_t ms)
     {
         const uint64_t before = mNow;
         mNow += uint64_t(ms) * 1000;
+        if (mNow > mEnd) {
+            ADD_FAILURE() << "the start still waits " << (mNow - mEnd) / 1000 << " ms after it should have ended";
+            throw ExitCalled{kStillWaiting};
+        }
         if (mWork && mNow / 1'000'000 != before / 1'000'000)
             mWork();
         if (mAction && mNow >= mAt)
             std::exchange(mAction, {})();
     }
 
+    static constexpr uint32_t kStillWaiting = 99;
+
     uint64_t mNow;
+    uint64_t mEnd = UINT64_MAX;
     uint64_t mAt = 0;
     std::function<void()> mAction;
     std::function<void()> mWork;
@@ -82,17 +95,29 @@ protected:
         return folder + "/" + ProductName() + "Mutex.lock";
     }
 
-    // Another copy holding the lock: one that listens takes the notice into
-    // its queue, one that does not is as a copy whose quit has begun.
+    // How another copy holds the lock: one that listens takes the notice into
+    // its queue, one that does not is as a copy whose quit has begun, and one
+    // the system does not show got the lock from a process that has ended.
+    enum class Holds { kListening, kLockOnly, kUnseen };
+
     void HoldInAnother(std::optional<PlatformTest::OtherHolder>& holder, PlatformTest::OtherHolder::Doing doing,
-                       bool listens)
+                       Holds holds)
     {
         const std::string mutex = ProductName() + "Mutex";
         const std::string lock = LockFile();
         holder.emplace(doing, [&] {
             bool exists = true;
-            return listens ? CreateMutexA(mutex.c_str(), &exists) != nullptr && !exists
-                           : ::flock(::open(lock.c_str(), O_RDWR | O_CREAT, 0600), LOCK_EX) == 0;
+            if (holds == Holds::kListening)
+                return CreateMutexA(mutex.c_str(), &exists) != nullptr && !exists;
+            const int file = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+            if (holds == Holds::kLockOnly)
+                return ::flock(file, LOCK_EX) == 0;
+            // The lock is the open file's, which this process keeps.
+            const pid_t taker = ::fork();
+            if (taker == 0)
+                ::_exit(::flock(file, LOCK_EX) == 0 ? 0 : 1);
+            int status = 1;
+            return ::waitpid(taker, &status, 0) == taker && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         });
         ASSERT_TRUE(holder->Holds());
     }
@@ -138,35 +163,48 @@ TEST_F(WaitingStartTest, AStartThatFindsTheLockFreeRunsWithTheSettingsSavedBefor
 
 // A start whose notice the lock's holder does not take waits for that copy to
 // end: 20 s while it does nothing, 60 s while it works, counted from the first
-// notice to that copy; a copy that takes the lock meanwhile has time of its
-// own. Whatever happens meanwhile, the start ends as that moment asks: it runs
-// where the lock came free, also just as its time ran out, with the settings
-// the ended copy saved; it ends quietly where another start took the lock and
-// its notice; the box only comes for a holder that outlasts the wait.
+// notice to that copy, whether that copy took the notice or not; a copy that
+// takes the lock meanwhile has time of its own, also one that takes it as the
+// time runs out. Whatever happens meanwhile, the start ends as that moment
+// asks: it runs where the lock came free, also just as its time ran out, with
+// the settings the ended copy saved; it ends quietly where another start took
+// the lock and its notice; the box only comes for a holder that outlasts the
+// wait.
 TEST_F(WaitingStartTest, AStartWaitsForTheCopyThatTakesNoNoticeAsLongAsThatCopyCouldStillAnswer)
 {
     using Doing = PlatformTest::OtherHolder::Doing;
-    enum class Then { Ends, AnotherStartRuns, AnotherCopyWorks, Nothing };
+    enum class Then { Ends, AnotherStartRuns, AnotherCopyTakesIt, Nothing };
     enum class End { Runs, HandsOver, Box };
     const struct {
         const char* name;
         Doing doing;
-        bool listens;
+        Holds holds;
         uint32_t atMillis;
         Then then;
+        Doing next; // the copy that takes the lock
         End end;
         uint32_t boxAtMillis;
     } cases[] = {
-        {"the holder ends, saving its settings", Doing::kIdle, false, 5000, Then::Ends, End::Runs, 0},
-        {"the holder ends and another start takes the lock", Doing::kIdle, false, 5000, Then::AnotherStartRuns,
-         End::HandsOver, 0},
-        {"the holder took the notice, stopped, and ends as the time runs out", Doing::kStopped, true, 20000,
-         Then::Ends, End::Runs, 0},
-        {"the holder is stuck", Doing::kIdle, false, 0, Then::Nothing, End::Box, 20000},
-        {"the holder took the notice and is stopped", Doing::kStopped, true, 0, Then::Nothing, End::Box, 20000},
-        {"the holder works and never answers", Doing::kWorking, false, 0, Then::Nothing, End::Box, 60000},
-        {"a copy at work takes the lock from a stopped one", Doing::kStopped, false, 15000, Then::AnotherCopyWorks,
-         End::Box, 75000},
+        {"the holder ends, saving its settings", Doing::kIdle, Holds::kLockOnly, 5000, Then::Ends, Doing::kIdle, End::Runs, 0},
+        {"the holder ends and another start takes the lock", Doing::kIdle, Holds::kLockOnly, 5000, Then::AnotherStartRuns,
+         Doing::kIdle, End::HandsOver, 0},
+        {"the holder took the notice, stopped, and ends as the time runs out", Doing::kStopped, Holds::kListening, 20000,
+         Then::Ends, Doing::kIdle, End::Runs, 0},
+        {"the holder took the notice, stopped, and another start takes the lock as the time runs out",
+         Doing::kStopped, Holds::kListening, 20000, Then::AnotherStartRuns, Doing::kIdle, End::HandsOver, 0},
+        {"the holder is stuck", Doing::kIdle, Holds::kLockOnly, 0, Then::Nothing, Doing::kIdle, End::Box, 20000},
+        {"the holder took the notice and is stopped", Doing::kStopped, Holds::kListening, 0, Then::Nothing, Doing::kIdle, End::Box,
+         20000},
+        {"the holder works and never answers", Doing::kWorking, Holds::kLockOnly, 0, Then::Nothing, Doing::kIdle, End::Box,
+         60000},
+        {"the holder took the notice and works, never answering", Doing::kWorking, Holds::kListening, 0, Then::Nothing,
+         Doing::kIdle, End::Box, 60000},
+        {"the system does not show the holder", Doing::kIdle, Holds::kUnseen, 0, Then::Nothing, Doing::kIdle,
+         End::Box, 60000},
+        {"a copy at work takes the lock from a stopped one", Doing::kStopped, Holds::kLockOnly, 15000, Then::AnotherCopyTakesIt,
+         Doing::kWorking, End::Box, 75000},
+        {"an idle copy takes the lock late in a stopped one's time", Doing::kStopped, Holds::kLockOnly, 15000,
+         Then::AnotherCopyTakesIt, Doing::kIdle, End::Box, 35000},
     };
     const std::string settings = mFolder / "registry.txt";
     for (const auto& c : cases) {
@@ -176,13 +214,17 @@ TEST_F(WaitingStartTest, AStartWaitsForTheCopyThatTakesNoNoticeAsLongAsThatCopyC
         SaveVolume(fileStore, 10);
         const ScopedRegistryStore storeScope(&fileStore);
         std::optional<PlatformTest::OtherHolder> holder;
-        HoldInAnother(holder, c.doing, c.listens);
+        HoldInAnother(holder, c.doing, c.holds);
         HANDLE other = nullptr;
         std::optional<PlatformTest::TakingHolder> taking;
-        mScripted.HoldStill(c.listens);
-        if (c.doing == Doing::kWorking)
-            mScripted.EachSecond([&] { holder->Work(); });
+        mScripted.HoldStill(c.holds == Holds::kListening);
+        const auto working = [&](Doing doing) {
+            if (doing == Doing::kWorking)
+                mScripted.EachSecond([&] { holder->Work(); });
+        };
+        working(c.doing);
         const uint64_t begin = mScripted.NowMicros();
+        mScripted.EndBy(begin + (uint64_t(std::max(c.atMillis, c.boxAtMillis)) + 5000) * 1000);
         if (c.then != Then::Nothing) {
             mScripted.At(begin + uint64_t(c.atMillis) * 1000, [&] {
                 RegistryStore quitting(settings);
@@ -193,9 +235,9 @@ TEST_F(WaitingStartTest, AStartWaitsForTheCopyThatTakesNoNoticeAsLongAsThatCopyC
                     bool exists = true;
                     other = CreateMutexA((ProductName() + "Mutex").c_str(), &exists);
                     taking.emplace();
-                } else if (c.then == Then::AnotherCopyWorks) {
-                    HoldInAnother(holder, Doing::kWorking, false);
-                    mScripted.EachSecond([&] { holder->Work(); });
+                } else if (c.then == Then::AnotherCopyTakesIt) {
+                    HoldInAnother(holder, c.next, Holds::kLockOnly);
+                    working(c.next);
                 }
             });
         }
@@ -203,7 +245,7 @@ TEST_F(WaitingStartTest, AStartWaitsForTheCopyThatTakesNoNoticeAsLongAsThatCopyC
         HeadlessSession second;
         testing::internal::CaptureStderr();
         TestApp* app = StartApp();
-        testing::internal::GetCapturedStderr();
+        const std::string told = testing::internal::GetCapturedStderr();
         const uint64_t waited = mScripted.NowMicros() - begin;
         const auto& boxes = second.Desktop().MessageBoxes();
         switch (c.end) {
@@ -231,12 +273,17 @@ TEST_F(WaitingStartTest, AStartWaitsForTheCopyThatTakesNoNoticeAsLongAsThatCopyC
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].text, ProductName() + " is running already but shows no window. Wait for it to end, "
                                                      "or end it, then start again.");
+            EXPECT_EQ(CountOf(told, "The system does not show which process holds the instance lock: this start "
+                                  "waits for it as for a copy at work"),
+                      c.holds == Holds::kUnseen ? 1u : 0u)
+                << told;
             EXPECT_GE(waited, uint64_t(c.boxAtMillis) * 1000);
             EXPECT_LE(waited, uint64_t(c.boxAtMillis) * 1000 + 500'000);
             break;
         }
         mScripted.At(0, {});
         mScripted.EachSecond({});
+        mScripted.EndBy(UINT64_MAX);
         taking.reset();
         holder.reset();
         if (other)
@@ -244,6 +291,26 @@ TEST_F(WaitingStartTest, AStartWaitsForTheCopyThatTakesNoNoticeAsLongAsThatCopyC
         mApp.reset();
         Lumo::SetUserDataFolder("");
     }
+}
+
+// A start that has shown its box has given up: the holder that answers its
+// notice only then (a copy that was busy) hands nothing over and does not
+// come forward for it.
+TEST_F(WaitingStartTest, AStartThatShowedItsBoxIsNotHandedOverByALateAnswer)
+{
+    bool exists = true;
+    HANDLE holder = CreateMutexA((ProductName() + "Mutex").c_str(), &exists);
+    ASSERT_FALSE(exists);
+    mScripted.HoldStill(true);
+    HeadlessSession second;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(StartApp(), nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(mExitCode, 1);
+    EXPECT_EQ(second.Desktop().MessageBoxes().size(), 1u);
+    AnswerHandedOverMeanwhile([](const std::string&) { return true; });
+    EXPECT_TRUE(TakeHandedOver([](const std::string&) { return true; }).empty());
+    CloseHandle(holder);
 }
 
 // A start asked to end while it waits ends without running, also where the
@@ -306,13 +373,18 @@ TEST_F(WaitingStartTest, ACopyWhoseQuitHasBegunTakesNoMoreStarts)
 TEST_F(WaitingStartTest, ANoticeTakenAsTheQuitBeginsIsRefused)
 {
     int go[2];
+    int ready[2];
     ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(ready), 0);
     const ChildEnd end = RunInChild(
         mFolder.Path(),
         [&] {
             WatchEndSessionSignals();
             if (!StartApp())
                 return;
+            // It listens once it has started.
+            if (::write(ready[1], "r", 1) != 1)
+                ::_exit(1);
             // The signal comes while the copy deals with what came with the
             // notice: a key pressed meanwhile.
             class SignalledAtAKey final : public Lumo::Widget {
@@ -335,17 +407,16 @@ TEST_F(WaitingStartTest, ANoticeTakenAsTheQuitBeginsIsRefused)
             const std::string product = "LumoAppTest" + std::to_string(child);
             const std::string socket =
                 mFolder / ("lumo-" + std::to_string(::geteuid()) + "/" + product + "Mutex.sock");
-            const WithinHangBound starting;
-            while (!std::filesystem::exists(socket) && starting())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            pollfd listening = {ready[0], POLLIN, 0};
+            ASSERT_EQ(::poll(&listening, 1, int(kHangBoundMillis)), 1);
             // Made by hand: the notice waits before the copy's next pass.
             const PlatformTest::StartByHand start(socket, "Notify" + product);
             EXPECT_EQ(::write(go[1], "g", 1), 1);
             EXPECT_EQ(start.AwaitAnswer(), PlatformTest::StartByHand::Heard::Refused);
         });
     EXPECT_EQ(end.exitCode, 0);
-    ::close(go[0]);
-    ::close(go[1]);
+    for (const int fd : {go[0], go[1], ready[0], ready[1]})
+        ::close(fd);
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "platform/instance/InstanceMutex.h"
+#include "platform/instance/LocksHeld.h"
 #include "tests/platform/instance/OtherHolder.h"
 #include "tests/support/HangBound.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/sysmacros.h>
 
 #include <chrono>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -31,7 +34,7 @@ TEST(HoldersSeen, AStartSeesWhatItsHolderDoes)
     const struct {
         Doing doing;
         bool running;
-    } cases[] = {{Doing::kIdle, true}, {Doing::kStopped, false}, {Doing::kWorking, true}};
+    } cases[] = {{Doing::kIdle, true}, {Doing::kStopped, false}, {Doing::kTraced, false}, {Doing::kWorking, true}};
     for (const auto& example : cases) {
         SCOPED_TRACE(int(example.doing));
         LumoTest::TempFolder folder;
@@ -67,6 +70,36 @@ TEST(HoldersSeen, AStartSeesWhatItsHolderDoes)
         EXPECT_EQ(own.ticks, 0u);
         CloseHandle(start);
     }
+}
+
+// Of the system's list of locks, only a flock held on the lock file itself
+// names a holder: not one waiting for it, nor another kind of lock on it, nor
+// a flock on a file of the same inode on another device.
+TEST(LocksHeld, OnlyAFlockHeldOnTheFileItselfNamesItsHolder)
+{
+    const std::vector<LockFile> files = {{makedev(0xfe, 0x00), 10952897}, {makedev(0x00, 0x2c), 77}};
+    const struct {
+        const char* line;
+        std::vector<int> holders;
+    } cases[] = {
+        {"2: FLOCK  ADVISORY  WRITE 8080 fe:00:10952897 0 EOF", {8080}},
+        {"7: FLOCK  ADVISORY  WRITE 8095 00:2c:77 0 EOF", {8095}},
+        {"2: -> FLOCK  ADVISORY  WRITE 8086 fe:00:10952897 0 EOF", {}},
+        {"1: POSIX  ADVISORY  WRITE 8087 fe:00:10952897 0 EOF", {}},
+        {"3: OFDLCK ADVISORY  WRITE -1 fe:00:10952897 0 EOF", {}},
+        {"4: FLOCK  ADVISORY  WRITE 8090 00:2c:10952897 0 EOF", {}},
+        {"5: FLOCK  ADVISORY  WRITE 8091 fe:00:10952898 0 EOF", {}},
+        {"6: FLOCK  ADVISORY  WRITE 8092", {}},
+    };
+    std::string all;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::istringstream locks(c.line);
+        EXPECT_EQ(ProcessesLocking(locks, files), c.holders);
+        all = c.line + ("\n" + all);
+    }
+    std::istringstream locks(all);
+    EXPECT_EQ(ProcessesLocking(locks, files), (std::vector<int>{8080, 8095}));
 }
 
 } // namespace

@@ -679,6 +679,49 @@ TEST(InstanceMutex, OnlyAStartStillThereIsLoggedAndTaken)
     CloseHandle(game);
 }
 
+// A holder that has not answered keeps the notice: a start that hands the
+// same one over again waits on for that answer rather than telling it again
+// (the holder would answer each), and hears it however late. A start that
+// closed its handle has given up: a late answer hands nothing over.
+TEST(InstanceMutex, AHolderIsToldOnceAndALateAnswerReachesOnlyAStartStillThere)
+{
+    LumoTest::TempFolder folder;
+    ScopedVariable runtime("XDG_RUNTIME_DIR", folder.Path().c_str());
+    bool exists = true;
+    HANDLE game = CreateMutexA("Zentrova/Mutex", &exists);
+    ASSERT_FALSE(exists);
+    int received = 0;
+    const auto counting = [&](const std::string&) {
+        ++received;
+        return true;
+    };
+    for (const bool givesUp : {false, true}) {
+        SCOPED_TRACE(givesUp ? "the start gave up" : "the start waits on");
+        received = 0;
+        HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
+        ASSERT_TRUE(exists);
+        const LumoTest::LoggedLines logged;
+        for (int look = 0; look < 3; ++look) {
+            EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 0, 20));
+            EXPECT_TRUE(TakeHandedOver(counting).empty());
+        }
+        if (givesUp)
+            CloseHandle(start);
+        AnswerHandedOver();
+        EXPECT_EQ(TakeHandedOver(counting).size(), givesUp ? 0u : 1u);
+        EXPECT_EQ(received, 1);
+        if (!givesUp) {
+            EXPECT_TRUE(HandOverToHolders("notifyzentrova", 0, 0, 0));
+            CloseHandle(start);
+        }
+        const std::vector<std::string> lines = logged.Lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Another start handed over \"notifyzentrova\""),
+                  givesUp ? 0 : 1)
+            << logged.Text();
+    }
+    CloseHandle(game);
+}
+
 // A signal sent to end the holder, which no thread has taken yet, keeps it
 // from answering: its quit came first, and a start it received learns that
 // its notice was not taken once the quit refuses it. In a child, which keeps

@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,13 +19,13 @@
 namespace PlatformTest {
 
 // A process of its own that holds the instance lock, as another copy of the
-// program would, and takes no notice of starts: idle (stuck), stopped (Ctrl+Z,
-// a debugger) or at work on something else. It takes the lock as told (true
+// program would, and takes no notice of starts: idle (stuck), stopped (Ctrl+Z),
+// held by a debugger, or at work on something else. It takes the lock as told (true
 // where it holds it); it is killed and reaped however the test ends, and the
 // lock goes with it.
 class OtherHolder {
 public:
-    enum class Doing { kIdle, kStopped, kWorking };
+    enum class Doing { kIdle, kStopped, kTraced, kWorking };
 
     OtherHolder(Doing doing, const std::function<bool()>& take)
     {
@@ -54,6 +55,10 @@ public:
         if (mHolds && doing == Doing::kStopped)
             mHolds = ::kill(mProcess, SIGSTOP) == 0 && ::waitpid(mProcess, &status, WUNTRACED) == mProcess &&
                      WIFSTOPPED(status);
+        if (mHolds && doing == Doing::kTraced)
+            mHolds = ::ptrace(PTRACE_SEIZE, mProcess, nullptr, nullptr) == 0 &&
+                     ::ptrace(PTRACE_INTERRUPT, mProcess, nullptr, nullptr) == 0 &&
+                     ::waitpid(mProcess, &status, 0) == mProcess && WIFSTOPPED(status);
     }
     ~OtherHolder() { End(); }
     OtherHolder(const OtherHolder&) = delete;
