@@ -17,6 +17,7 @@
 #include <sys/file.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,7 +35,8 @@ using namespace Platform;
 // The fixture's time, and what other copies do once it has passed a moment:
 // a start's wait is all sleeps of this clock, and its wait for an answer too
 // while the world holds still (no one there answers before the time passes).
-// Something may be at work meanwhile: it does some work in each second. It
+// Something may be at work meanwhile: it does some work as each second from
+// then on ends. It
 // passes no moment the test set as the latest a start can still wait: it
 // fails the test there and ends the start as an exit would.
 class ScriptedClock final : public Clock {
@@ -56,7 +58,11 @@ public:
         mAction = std::move(action);
     }
     void HoldStill(bool still) { mStill = still; }
-    void EachSecond(std::function<void()> work) { mWork = std::move(work); }
+    void EachSecond(std::function<void()> work)
+    {
+        mWork = std::move(work);
+        mWorkFrom = mNow;
+    }
     void EndBy(uint64_t micros) { mEnd = micros; }
 
 private:
@@ -68,7 +74,7 @@ private:
             ADD_FAILURE() << "the start still waits " << (mNow - mEnd) / 1000 << " ms after it should have ended";
             throw ExitCalled{kStillWaiting};
         }
-        if (mWork && mNow / 1'000'000 != before / 1'000'000)
+        if (mWork && (mNow - mWorkFrom) / 1'000'000 != (before - mWorkFrom) / 1'000'000)
             mWork();
         if (mAction && mNow >= mAt)
             std::exchange(mAction, {})();
@@ -81,6 +87,7 @@ private:
     uint64_t mAt = 0;
     std::function<void()> mAction;
     std::function<void()> mWork;
+    uint64_t mWorkFrom = 0;
     bool mStill = false;
 };
 
@@ -173,7 +180,7 @@ TEST_F(WaitingStartTest, AStartThatFindsTheLockFreeRunsWithTheSettingsSavedBefor
 TEST_F(WaitingStartTest, AStartWaitsForTheCopyThatTakesNoNoticeAsLongAsThatCopyCouldStillAnswer)
 {
     using Doing = PlatformTest::OtherHolder::Doing;
-    enum class Then { Ends, AnotherStartRuns, AnotherCopyTakesIt, Nothing };
+    enum class Then { Ends, AnotherStartRuns, AnotherCopyTakesIt, Stops, Nothing };
     enum class End { Runs, HandsOver, Box };
     const struct {
         const char* name;
@@ -199,6 +206,8 @@ TEST_F(WaitingStartTest, AStartWaitsForTheCopyThatTakesNoNoticeAsLongAsThatCopyC
          60000},
         {"the holder took the notice and works, never answering", Doing::kWorking, Holds::kListening, 0, Then::Nothing,
          Doing::kIdle, End::Box, 60000},
+        {"the holder took the notice and worked, then is stopped", Doing::kWorking, Holds::kListening, 10100,
+         Then::Stops, Doing::kIdle, End::Box, 30000},
         {"the system does not show the holder", Doing::kIdle, Holds::kUnseen, 0, Then::Nothing, Doing::kIdle,
          End::Box, 60000},
         {"a copy at work takes the lock from a stopped one", Doing::kStopped, Holds::kLockOnly, 15000, Then::AnotherCopyTakesIt,
@@ -227,6 +236,13 @@ TEST_F(WaitingStartTest, AStartWaitsForTheCopyThatTakesNoNoticeAsLongAsThatCopyC
         mScripted.EndBy(begin + (uint64_t(std::max(c.atMillis, c.boxAtMillis)) + 5000) * 1000);
         if (c.then != Then::Nothing) {
             mScripted.At(begin + uint64_t(c.atMillis) * 1000, [&] {
+                if (c.then == Then::Stops) {
+                    mScripted.EachSecond({});
+                    int status = 0;
+                    ASSERT_TRUE(::kill(holder->Process(), SIGSTOP) == 0 &&
+                                ::waitpid(holder->Process(), &status, WUNTRACED) == holder->Process());
+                    return;
+                }
                 RegistryStore quitting(settings);
                 SaveVolume(quitting, 77);
                 holder->End();

@@ -76,20 +76,21 @@ public:
         mProcess = -1;
     }
     // Waits, within the hang bound, until it has had more of the processor
-    // than when last asked.
+    // than when asked: whoever looks after this sees work done since.
     void Work()
     {
-        Platform::ProcessState state = {};
+        Platform::ProcessState before = {};
+        Platform::ProcessState now = {};
         const LumoTest::WithinHangBound working;
-        while (Platform::ReadProcessState(mProcess, &state) && state.ticks == mTicks && working())
+        if (!Platform::ReadProcessState(mProcess, &before))
+            return;
+        while (Platform::ReadProcessState(mProcess, &now) && now.ticks == before.ticks && working())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        mTicks = state.ticks;
     }
 
 private:
     pid_t mProcess = -1;
     bool mHolds = false;
-    uint64_t mTicks = 0;
 };
 
 } // namespace PlatformTest
