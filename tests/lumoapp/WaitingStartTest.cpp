@@ -311,22 +311,47 @@ TEST_F(WaitingStartTest, AStartWaitsForTheCopyThatTakesNoNoticeAsLongAsThatCopyC
 
 // A start that has shown its box has given up: the holder that answers its
 // notice only then (a copy that was busy) hands nothing over and does not
-// come forward for it.
+// come forward for it. The start is a child that still runs after its box, as
+// one whose box waits for the person does.
 TEST_F(WaitingStartTest, AStartThatShowedItsBoxIsNotHandedOverByALateAnswer)
 {
-    bool exists = true;
-    HANDLE holder = CreateMutexA((ProductName() + "Mutex").c_str(), &exists);
-    ASSERT_FALSE(exists);
-    mScripted.HoldStill(true);
-    HeadlessSession second;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(StartApp(), nullptr);
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(mExitCode, 1);
-    EXPECT_EQ(second.Desktop().MessageBoxes().size(), 1u);
-    AnswerHandedOverMeanwhile([](const std::string&) { return true; });
-    EXPECT_TRUE(TakeHandedOver([](const std::string&) { return true; }).empty());
-    CloseHandle(holder);
+    int toChild[2];
+    int toHolder[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(toHolder), 0);
+    const auto heard = [](int from, char word) {
+        pollfd said = {from, POLLIN, 0};
+        char got = 0;
+        return ::poll(&said, 1, int(kHangBoundMillis)) == 1 && ::read(from, &got, 1) == 1 && got == word;
+    };
+    const auto knows = [](const std::string&) { return true; };
+    const ChildEnd end = RunInChild(
+        mFolder.Path(),
+        [&] {
+            SendStandardErrorTo("stderr.txt");
+            mScripted.HoldStill(true);
+            HeadlessSession second;
+            const bool box = heard(toChild[0], 'h') && StartApp() == nullptr && mExitCode == 1 &&
+                             second.Desktop().MessageBoxes().size() == 1;
+            if (::write(toHolder[1], box ? "b" : "x", 1) != 1 || !heard(toChild[0], 'a'))
+                ::_exit(1);
+            mApp.reset();
+            ::_exit(box ? 0 : 1);
+        },
+        [&](pid_t child) {
+            bool exists = true;
+            HANDLE holder = CreateMutexA(("LumoAppTest" + std::to_string(child) + "Mutex").c_str(), &exists);
+            EXPECT_FALSE(exists);
+            EXPECT_EQ(::write(toChild[1], "h", 1), 1);
+            EXPECT_TRUE(heard(toHolder[0], 'b'));
+            AnswerHandedOverMeanwhile(knows);
+            EXPECT_TRUE(TakeHandedOver(knows).empty());
+            EXPECT_EQ(::write(toChild[1], "a", 1), 1);
+            CloseHandle(holder);
+        });
+    EXPECT_EQ(end.exitCode, 0);
+    for (const int fd : {toChild[0], toChild[1], toHolder[0], toHolder[1]})
+        ::close(fd);
 }
 
 // A start asked to end while it waits ends without running, also where the
