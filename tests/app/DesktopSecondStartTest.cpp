@@ -246,7 +246,8 @@ TEST_F(SecondStart, ConnectionsThatSendNothingLeaveAStartItsHandOver)
     }
     ExpectHandOverToTheGame(connection.get());
     constexpr char kClosed[] = "Closed connections to the instance lock's socket that sent no whole notice within 1 s";
-    EXPECT_TRUE(WaitUntil(kEndBound, [&] { return CountOf(GameLog(), kClosed) > 0; }) && CountOf(GameLog(), kClosed) == 1)
+    EXPECT_TRUE(WaitUntil(kEndBound, [&] { return CountOf(GameLog(), kClosed) > 0; }) &&
+                CountOf(GameLog(), kClosed) == 1)
         << GameLog();
     EXPECT_TRUE(WaitUntil(kEndBound, [&] { return std::all_of(silent.begin(), silent.end(), HungUp); }))
         << "the game left connections that sent nothing open";
