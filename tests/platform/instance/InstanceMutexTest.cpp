@@ -623,9 +623,9 @@ TEST(InstanceMutex, AStartThatIsNeverAnsweredGivesUpAtItsBoundOrAtTheSessionsEnd
     }
 }
 
-// A start that gave up before the holder answered (its bound ran out, or it
-// was signalled and ended) has handed nothing over, though its notice is
-// still there to read: a holder at work again, as a stopped copy that goes
+// A start that gave up before the holder answered (its bound ran out and it
+// let go of its handle, or it was signalled and ended) has handed nothing
+// over, though its notice is still there to read: a holder at work again, as a stopped copy that goes
 // on is, logs and takes only the start still waiting for its answer, whether
 // its pump answers or its watch while a box is up does.
 TEST(InstanceMutex, OnlyAStartStillThereIsLoggedAndTaken)
@@ -639,17 +639,20 @@ TEST(InstanceMutex, OnlyAStartStillThereIsLoggedAndTaken)
     bool exists = true;
     HANDLE game = CreateMutexA("Zentrova/Mutex", &exists);
     ASSERT_FALSE(exists);
-    HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
-    ASSERT_TRUE(exists);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const LumoTest::LoggedLines logged;
         // The holder takes nothing meanwhile: a start's short bound runs out,
         // and another start ends once its notice is sent.
+        HANDLE gaveUp = CreateMutexA("Zentrova/Mutex", &exists);
+        ASSERT_TRUE(exists);
         EXPECT_FALSE(HandOverToHolders("notifyzentrova", 0, 1, 100));
+        CloseHandle(gaveUp);
         {
             const PlatformTest::StartByHand ended(SocketIn(folder.Path()), "notifyzentrova", 2);
         }
+        HANDLE start = CreateMutexA("Zentrova/Mutex", &exists);
+        ASSERT_TRUE(exists);
         std::future<bool> told = std::async(std::launch::async, [] {
             return HandOverToHolders("notifyzentrova", 0, 3, LumoTest::kHangBoundMillis);
         });
@@ -674,8 +677,8 @@ TEST(InstanceMutex, OnlyAStartStillThereIsLoggedAndTaken)
         const std::vector<std::string> lines = logged.Lines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "Another start handed over \"notifyzentrova\""), 1)
             << logged.Text();
+        CloseHandle(start);
     }
-    CloseHandle(start);
     CloseHandle(game);
 }
 
