@@ -36,9 +36,8 @@ using namespace Platform;
 // a start's wait is all sleeps of this clock, and its wait for an answer too
 // while the world holds still (no one there answers before the time passes).
 // Something may be at work meanwhile: it does some work as each second from
-// then on ends. It
-// passes no moment the test set as the latest a start can still wait: it
-// fails the test there and ends the start as an exit would.
+// then on ends. It passes no moment the test set as the latest a start can
+// still wait: it fails the test there and ends the start as an exit would.
 class ScriptedClock final : public Clock {
 public:
     explicit ScriptedClock(uint64_t nowMicros) : mNow(nowMicros) {}
