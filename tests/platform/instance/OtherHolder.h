@@ -19,10 +19,10 @@
 namespace PlatformTest {
 
 // A process of its own that holds the instance lock, as another copy of the
-// program would, and takes no notice of starts: idle (stuck), stopped (Ctrl+Z),
-// held by a debugger, or at work on something else. It takes the lock as told (true
-// where it holds it); it is killed and reaped however the test ends, and the
-// lock goes with it.
+// program would, and takes no notice of starts: idle (stuck), stopped
+// (Ctrl+Z), held by a debugger, or at work on something else. It takes the
+// lock as told (true where it holds it); it is killed and reaped however the
+// test ends, and the lock goes with it.
 class OtherHolder {
 public:
     enum class Doing { kIdle, kStopped, kTraced, kWorking };
